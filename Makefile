@@ -1,0 +1,44 @@
+# Front door: make, make run, make test. CMake does the real work.
+BUILD    ?= build
+ASAN     ?= build-asan
+FUZZDIR  ?= build-fuzz
+JOBS     ?= $(shell nproc)
+FUZZTIME ?= 60
+GEN      := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+.PHONY: all deps configure run test asan-test fuzz bench clean
+
+all: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	@scripts/ensure-deps
+
+configure: deps
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+run: all
+	$(BUILD)/bin/menumaker $(ARGS)
+
+test: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite once more under AddressSanitizer and UBSan.
+asan-test: deps
+	@test -f $(ASAN)/CMakeCache.txt || cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DTDMS_SANITIZE=ON -DTDMS_BENCH=OFF
+	cmake --build $(ASAN) -j $(JOBS)
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer over the library reader, bounded by FUZZTIME seconds per target.
+fuzz:
+	@scripts/ensure-deps --fuzz
+	@test -f $(FUZZDIR)/CMakeCache.txt || CXX=clang++ cmake -S . -B $(FUZZDIR) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTDMS_FUZZ=ON
+	cmake --build $(FUZZDIR) -j $(JOBS)
+	@scripts/run-fuzzers $(FUZZDIR)/fuzz $(FUZZTIME)
+
+bench: all
+	@scripts/ensure-deps --bench
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN) $(FUZZDIR)
