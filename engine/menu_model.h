@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "effects/window_effects.h"
 #include "util/types.h"
 
 namespace tdms {

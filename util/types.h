@@ -32,27 +32,4 @@ struct CharSet {
 // 0xFF means the box has no frame.
 using FrameArray = std::array<Byte, 6>;
 
-// How the window layer draws a box (explosion, implosion, shadow) and what
-// the box covers while it is on the screen. Menu submenus embed one; it lives
-// here because the window layer sits below the menu engine.
-struct WindowDrawRec {
-  bool Framed;          // a frame is drawn
-  bool Exploding;       // the box opens and closes in stages
-  bool Shadowed;        // a shadow right of and below the box
-  bool Noisy;           // a tone at each explosion stage
-  Word ExplodeDelay;    // milliseconds per stage; 0 disables the explosion
-  Byte ShadowMode;      // 0 block characters, 1 recoloured cells
-  Byte Left;            // outer rectangle, 1-based, frame included
-  Byte Top;
-  Byte Right;
-  Byte Bottom;
-  Byte FrameAttr;       // mapped frame attribute
-  Byte WindowAttr;      // mapped interior attribute
-  Byte HeaderAttr;      // mapped header attribute
-  Byte ShadowAttr;      // mapped shadow attribute
-  void* Covers;         // saved screen under the rectangle while drawn
-  void* ShadowCovers;   // saved screen under the shadow
-  Word ShadowSize;      // size of ShadowCovers in bytes
-};
-
 }  // namespace tdms
