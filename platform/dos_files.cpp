@@ -1,0 +1,349 @@
+#include "platform/dos_files.h"
+
+#include "platform/cp437.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace tdms {
+
+DosFaultPlan DosFaults;
+
+namespace {
+
+// DOS hands out handles 5 and up (0 to 4 are the standard devices).
+constexpr DosHandle FirstHandle = 5;
+constexpr int HandleSlots = 32;
+
+struct OpenFile {
+  int fd = -1;
+  DosAccess access = DosAccess::Read;
+};
+
+OpenFile Files[HandleSlots];
+
+OpenFile* FileOf(DosHandle handle) {
+  if (handle < FirstHandle || handle >= FirstHandle + HandleSlots) return nullptr;
+  OpenFile* f = &Files[handle - FirstHandle];
+  return f->fd >= 0 ? f : nullptr;
+}
+
+Word ErrorFromErrno(int e) {
+  switch (e) {
+    case ENOENT: return DosFileNotFound;
+    case ENOTDIR: return DosPathNotFound;
+    case EMFILE:
+    case ENFILE: return DosTooManyOpenFiles;
+    default: return DosAccessDenied;
+  }
+}
+
+// A missing file in a missing folder is "path not found", as on DOS.
+Word MissingError(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return DosFileNotFound;
+  struct stat st;
+  std::string parent = path.substr(0, slash);
+  if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosPathNotFound;
+  return DosFileNotFound;
+}
+
+Word ErrorFor(int e, const std::string& path) {
+  return e == ENOENT ? MissingError(path) : ErrorFromErrno(e);
+}
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool SameFolded(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+// The spelling on disk of component `name` inside folder `dir`, when one
+// differs from it only in case; the first in byte order, so that a folder
+// holding both MENU.LIB and menu.lib answers the same one every time.
+bool FindFolded(const std::string& dir, const std::string& name, std::string& found) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  bool any = false;
+  while (dirent* e = readdir(d)) {
+    std::string entry = e->d_name;
+    if (entry == "." || entry == "..") continue;
+    if (SameFolded(entry, name) && (!any || entry < found)) {
+      found = entry;
+      any = true;
+    }
+  }
+  closedir(d);
+  return any;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool Failing(std::int64_t calls, std::int64_t failAt) {
+  if (failAt <= 0) return false;
+  return calls == failAt || (DosFaults.failLater && calls > failAt);
+}
+
+LongInt SizeOfFd(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return -1;
+  return st.st_size > 0x7FFFFFFF ? 0x7FFFFFFF : LongInt(st.st_size);
+}
+
+// Writes all of n bytes unless the system refuses; answers the count written.
+std::size_t WriteAll(int fd, const Byte* p, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t r = write(fd, p + done, n - done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += std::size_t(r);
+  }
+  return done;
+}
+
+}  // namespace
+
+std::string DosHostPath(const std::string& dosName) {
+  // Names end at NUL, as DOS names do. The characters are code page 437;
+  // on disk, names beyond ASCII are spelt in UTF-8.
+  std::string s;
+  for (char c : dosName) {
+    if (c == '\0') break;
+    if (c == '\\')
+      s += '/';
+    else if (Byte(c) >= 0x80)
+      AppendCp437Utf8(Byte(c), s);
+    else
+      s += c;
+  }
+  if (s.empty()) return s;
+
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= s.size()) {
+    std::size_t slash = s.find('/', start);
+    if (slash == std::string::npos) slash = s.size();
+    if (slash > start) parts.push_back(s.substr(start, slash - start));
+    start = slash + 1;
+  }
+
+  std::string path = s[0] == '/' ? "/" : "";
+  bool missing = false;  // below a missing folder nothing can be found
+  for (const std::string& part : parts) {
+    std::string name = part;
+    if (!missing && part != "." && part != "..") {
+      std::string exact = path.empty() || path.back() == '/' ? path + part : path + '/' + part;
+      if (!Exists(exact)) {
+        std::string found;
+        if (FindFolded(path, part, found))
+          name = found;
+        else
+          missing = true;
+      }
+    }
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+  }
+  return path;
+}
+
+void InitDosFiles() {
+  for (OpenFile& f : Files) {
+    if (f.fd >= 0) close(f.fd);
+    f = OpenFile{};
+  }
+  DosFaults = DosFaultPlan{};
+}
+
+int DosOpenHandleCount() {
+  int n = 0;
+  for (const OpenFile& f : Files)
+    if (f.fd >= 0) ++n;
+  return n;
+}
+
+static Word Install(int fd, DosAccess access, DosHandle& handle) {
+  for (int i = 0; i < HandleSlots; ++i) {
+    if (Files[i].fd < 0) {
+      Files[i].fd = fd;
+      Files[i].access = access;
+      handle = DosHandle(FirstHandle + i);
+      return DosOk;
+    }
+  }
+  close(fd);
+  return DosTooManyOpenFiles;
+}
+
+Word DosOpen(const std::string& name, DosAccess access, DosHandle& handle) {
+  handle = 0;
+  std::string path = DosHostPath(name);
+  int flags = access == DosAccess::Read ? O_RDONLY
+              : access == DosAccess::Write ? O_WRONLY
+                                           : O_RDWR;
+  int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return ErrorFor(errno, path);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return DosAccessDenied;
+  }
+  return Install(fd, access, handle);
+}
+
+Word DosCreate(const std::string& name, DosHandle& handle) {
+  handle = 0;
+  std::string path = DosHostPath(name);
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return DosAccessDenied;
+    if (DosFaults.diskFree >= 0) DosFaults.diskFree += st.st_size;
+  }
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return ErrorFor(errno, path);
+  return Install(fd, DosAccess::ReadWrite, handle);
+}
+
+Word DosRead(DosHandle handle, void* buffer, Word count, Word& done) {
+  done = 0;
+  OpenFile* f = FileOf(handle);
+  if (!f) return DosInvalidHandle;
+  if (f->access == DosAccess::Write) return DosAccessDenied;
+  Byte* p = static_cast<Byte*>(buffer);
+  while (done < count) {
+    ssize_t r = read(f->fd, p + done, count - done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return DosReadFault;
+    if (r == 0) break;
+    done = Word(done + r);
+  }
+  return DosOk;
+}
+
+Word DosWrite(DosHandle handle, const void* buffer, Word count, Word& done) {
+  done = 0;
+  OpenFile* f = FileOf(handle);
+  if (!f) return DosInvalidHandle;
+  if (f->access == DosAccess::Read) return DosAccessDenied;
+
+  ++DosFaults.writeCalls;
+  bool failing = Failing(DosFaults.writeCalls, DosFaults.failWrite);
+
+  off_t pos = lseek(f->fd, 0, SEEK_CUR);
+  LongInt size = SizeOfFd(f->fd);
+  if (pos < 0 || size < 0) return DosWriteFault;
+
+  if (count == 0) {  // cut or extend the file at the position
+    if (failing) return DosWriteFault;
+    std::int64_t grow = std::int64_t(pos) - size;
+    if (DosFaults.diskFree >= 0) {
+      if (grow > DosFaults.diskFree) return DosWriteFault;
+      DosFaults.diskFree -= grow;
+    }
+    if (ftruncate(f->fd, pos) != 0) return DosWriteFault;
+    return DosOk;
+  }
+
+  std::size_t want = count;
+  if (failing) {
+    if (!DosFaults.shortWrite) return DosWriteFault;
+    want = count / 2;
+  }
+  if (DosFaults.diskFree >= 0) {
+    std::int64_t end = std::int64_t(pos) + std::int64_t(want);
+    std::int64_t grow = end - size;
+    if (grow > DosFaults.diskFree) {
+      std::int64_t fit = std::int64_t(size) + DosFaults.diskFree - pos;
+      want = fit > 0 ? std::size_t(fit) : 0;
+    }
+  }
+  std::size_t wrote = WriteAll(f->fd, static_cast<const Byte*>(buffer), want);
+  if (DosFaults.diskFree >= 0) {
+    std::int64_t grow = std::int64_t(pos) + std::int64_t(wrote) - size;
+    if (grow > 0) DosFaults.diskFree -= grow;
+  }
+  done = Word(wrote);
+  return DosOk;
+}
+
+Word DosSeek(DosHandle handle, LongInt offset, DosSeekFrom from, LongInt& position) {
+  OpenFile* f = FileOf(handle);
+  if (!f) return DosInvalidHandle;
+  ++DosFaults.seekCalls;
+  if (Failing(DosFaults.seekCalls, DosFaults.failSeek)) return DosSeekError;
+  std::int64_t base = 0;
+  if (from == DosSeekFrom::Current) {
+    off_t cur = lseek(f->fd, 0, SEEK_CUR);
+    if (cur < 0) return DosSeekError;
+    base = cur;
+  } else if (from == DosSeekFrom::End) {
+    LongInt size = SizeOfFd(f->fd);
+    if (size < 0) return DosSeekError;
+    base = size;
+  }
+  std::int64_t target = base + offset;
+  if (target < 0 || target > 0x7FFFFFFF) return DosSeekError;
+  if (lseek(f->fd, off_t(target), SEEK_SET) < 0) return DosSeekError;
+  position = LongInt(target);
+  return DosOk;
+}
+
+Word DosFileSize(DosHandle handle, LongInt& size) {
+  size = 0;
+  OpenFile* f = FileOf(handle);
+  if (!f) return DosInvalidHandle;
+  LongInt s = SizeOfFd(f->fd);
+  if (s < 0) return DosAccessDenied;
+  size = s;
+  return DosOk;
+}
+
+Word DosClose(DosHandle handle) {
+  OpenFile* f = FileOf(handle);
+  if (!f) return DosInvalidHandle;
+  int r = close(f->fd);
+  *f = OpenFile{};
+  return r == 0 ? DosOk : DosAccessDenied;
+}
+
+Word DosDelete(const std::string& name) {
+  std::string path = DosHostPath(name);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return ErrorFor(errno, path);
+  if (S_ISDIR(st.st_mode)) return DosAccessDenied;
+  if (unlink(path.c_str()) != 0) return ErrorFor(errno, path);
+  if (DosFaults.diskFree >= 0 && S_ISREG(st.st_mode) && st.st_nlink == 1)
+    DosFaults.diskFree += st.st_size;
+  return DosOk;
+}
+
+Word DosRename(const std::string& from, const std::string& to) {
+  std::string src = DosHostPath(from);
+  std::string dst = DosHostPath(to);
+  struct stat st;
+  if (lstat(src.c_str(), &st) != 0) return ErrorFor(errno, src);
+  if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
+    return DosOk;
+  int e = errno;
+  if (e == EEXIST) return DosAccessDenied;
+  if (e != EINVAL && e != ENOSYS) return ErrorFor(e, dst);
+  // A file system without the no-replace flag: check, then rename.
+  if (Exists(dst)) return DosAccessDenied;
+  if (rename(src.c_str(), dst.c_str()) != 0) return ErrorFor(errno, dst);
+  return DosOk;
+}
+
+}  // namespace tdms

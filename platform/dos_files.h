@@ -1,0 +1,99 @@
+// DOS file services of the emulated PC: handle-based open, create, read,
+// write, seek, size, close, delete and rename over the Linux file system.
+//
+// Every call answers a DOS error code (DosOk = 0 on success) and never
+// throws. Names are DOS names: '\' separates folders like '/', and an
+// existing file or folder is found whatever its case on disk (an exact
+// match wins over a case-folded one). A file that does not exist yet is
+// created under the name as given. Names are code page 437; characters
+// beyond ASCII are spelt in UTF-8 on disk.
+//
+// Tests can make any write or seek fail, or give the disk a size, through
+// DosFaults; InitDosFiles() clears it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "util/types.h"
+
+namespace tdms {
+
+// DOS error codes answered by the services below.
+enum DosError : Word {
+  DosOk = 0,
+  DosFileNotFound = 2,
+  DosPathNotFound = 3,
+  DosTooManyOpenFiles = 4,
+  DosAccessDenied = 5,
+  DosInvalidHandle = 6,
+  DosInvalidAccess = 12,
+  DosSeekError = 25,
+  DosWriteFault = 29,
+  DosReadFault = 30,
+};
+
+enum class DosAccess : Byte { Read = 0, Write = 1, ReadWrite = 2 };
+enum class DosSeekFrom : Byte { Start = 0, Current = 1, End = 2 };
+
+using DosHandle = Word;
+
+// Opens an existing regular file. Folders cannot be opened (DosAccessDenied).
+Word DosOpen(const std::string& name, DosAccess access, DosHandle& handle);
+
+// Creates a file, or empties an existing one, and opens it for reading and
+// writing.
+Word DosCreate(const std::string& name, DosHandle& handle);
+
+// Reads up to count bytes; done < count only at the end of the file.
+Word DosRead(DosHandle handle, void* buffer, Word count, Word& done);
+
+// Writes count bytes at the current position; done < count means the disk
+// is full. A write of 0 bytes cuts the file (or extends it) at the current
+// position, as DOS does.
+Word DosWrite(DosHandle handle, const void* buffer, Word count, Word& done);
+
+// Moves the file position; a position before the start is refused.
+Word DosSeek(DosHandle handle, LongInt offset, DosSeekFrom from,
+             LongInt& position);
+
+// The file's size in bytes; the position is not changed.
+Word DosFileSize(DosHandle handle, LongInt& size);
+
+Word DosClose(DosHandle handle);
+
+// Deletes a file (not a folder).
+Word DosDelete(const std::string& name);
+
+// Renames (or moves within the disk) a file. The new name must not exist.
+Word DosRename(const std::string& from, const std::string& to);
+
+// The Linux path a DOS name stands for: separators turned to '/', and each
+// existing component replaced by its spelling on disk.
+std::string DosHostPath(const std::string& name);
+
+// Fault plan for tests. Counters run from InitDosFiles (or ResetCounts);
+// calls are numbered from 1.
+struct DosFaultPlan {
+  std::int64_t writeCalls = 0;    // writes so far (0-byte writes included)
+  std::int64_t seekCalls = 0;     // seeks so far
+  std::int64_t failWrite = 0;     // number of the write that fails; 0 = none
+  std::int64_t failSeek = 0;      // number of the seek that fails; 0 = none
+  bool failLater = false;         // every write/seek after the failing one fails too
+  bool shortWrite = true;         // a failing write stores half its bytes and
+                                  // reports the short count; else DosWriteFault
+  std::int64_t diskFree = -1;     // bytes the disk can still take; -1 = no limit.
+                                  // Growing a file uses it up, cutting gives back.
+
+  void ResetCounts() { writeCalls = seekCalls = 0; }
+};
+
+extern DosFaultPlan DosFaults;
+
+// Closes every handle still open and clears DosFaults.
+void InitDosFiles();
+
+// Number of handles currently open (tests check that nothing leaks).
+int DosOpenHandleCount();
+
+}  // namespace tdms
