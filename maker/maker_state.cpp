@@ -1,0 +1,164 @@
+#include "maker/maker_state.h"
+
+#include "editor/line_editor.h"
+#include "engine/menu_choice.h"
+#include "screen/cursor.h"
+#include "screen/mouse.h"
+#include "screen/screen_state.h"
+#include "screen/screen_write.h"
+#include "util/heap.h"
+
+namespace tdms {
+
+Menu CommandMenu = nullptr;
+Menu UserMenu = nullptr;
+EditorSettingsRec EditorSettings = kEditorSettingsStart;
+MenuColors CommandColors = kColorCommandColors;
+Byte PromptColor = kColorPromptColor;
+Byte FieldColor = kColorFieldColor;
+Byte CommandHelpRow = 0;
+Byte* HelpLineBuffer = nullptr;
+Word HelpLineBufferSize = 0;
+CursorSave SavedCursor{0, 0};
+bool MenuWritten = false;
+bool MenuEmpty = false;
+bool QuitRequested = false;
+CharSet CommandExitKeys = CommandExitKeysAsBuilt();
+std::string ReadLibraryName;
+std::string WriteLibraryName;
+LevelNode* SavedCommandPath = nullptr;
+LevelNode* SavedUserPath = nullptr;
+Word SavedUserDelay = 0;
+MouseCursorMasks SoftCursorMasks{0, 0};
+
+namespace {
+
+// Commands that need an item, with the exit characters that reach them.
+constexpr LongInt kNeedItemKeys[] = {
+    Cmd::Choose,   Cmd::New,      Cmd::Keys,      Cmd::Submenu,
+    Cmd::ItemEdit, Cmd::ItemKey,  Cmd::ItemMove,  Cmd::ItemOrder,
+    Cmd::ItemHelp, Cmd::SelectChar, Cmd::ItemRemove, Cmd::WriteLib};
+constexpr Byte kNeedItemChars[] = {kCtrlA, kCtrlC, kCtrlD, kCtrlE,
+                                   kCtrlN, kCtrlO, kCtrlS, kCtrlW};
+
+struct ExitCharCommand {
+  Byte exitChar;
+  CommandCode code;
+};
+constexpr ExitCharCommand kExitCharCommands[] = {
+    {kCtrlA, Cmd::ItemMove},   {kCtrlC, Cmd::Choose},  {kCtrlD, Cmd::SubmenuDrag},
+    {kCtrlE, Cmd::ItemEdit},   {kCtrlI, Cmd::ItemAdd}, {kCtrlN, Cmd::New},
+    {kCtrlO, Cmd::ItemOrder},  {kCtrlP, Cmd::PackLib}, {kCtrlQ, Cmd::Quit},
+    {kCtrlR, Cmd::ReadLib},    {kCtrlS, Cmd::SubmenuAdd},
+    {kCtrlW, Cmd::WriteLib}};
+
+void HandOverExitKeys() {
+  if (CommandMenu) SetMenuExitKeys(CommandMenu, CommandExitKeys);
+}
+
+}  // namespace
+
+CharSet CommandExitKeysAsBuilt() {
+  CharSet s;
+  for (const ExitCharCommand& e : kExitCharCommands) s.Add(e.exitChar);
+  return s;
+}
+
+CharSet UserExitKeys() {
+  CharSet s;
+  s.Add(' ');
+  for (int c = 187; c <= 196; ++c) s.Add(Byte(c));
+  return s;
+}
+
+bool MonochromeScreen() {
+  Byte mode = Byte(VideoMode & 0xFF);
+  return (mode == 2 || mode == 7) && HerculesKind != 3;
+}
+
+bool InitMaker() {
+  ClearWindow();
+  SaveCursor(SavedCursor.Pos, SavedCursor.Lines);
+  if (MenuHideCursor) NoCursor();
+
+  UserMenu = nullptr;
+  SavedCommandPath = nullptr;
+  SavedUserPath = nullptr;
+  MenuWritten = false;
+  MenuEmpty = false;
+  QuitRequested = false;
+  ReadLibraryName.clear();
+  WriteLibraryName.clear();
+  CommandExitKeys = CommandExitKeysAsBuilt();
+  SavedUserDelay = 0;
+
+  EditOptions.trimBlanks = false;
+  CommandHelpRow = Byte(ScreenHeight);
+  EditorSettings = kEditorSettingsStart;
+  ColorMapping = false;
+
+  bool mono = MonochromeScreen();
+  CommandColors = mono ? kMonoCommandColors : kColorCommandColors;
+  PromptColor = mono ? kMonoPromptColor : kColorPromptColor;
+  FieldColor = mono ? kMonoFieldColor : kColorFieldColor;
+
+  if (MouseFound) {
+    SoftCursorMasks = mono ? kMonoSoftCursor : kColorSoftCursor;
+    AddMenuCommand(14, 1, MouseBothKey, 0);
+  }
+
+  FreeMemCheck(HelpLineBuffer, HelpLineBufferSize);
+  HelpLineBufferSize = Word(2 * ScreenWidth);
+  bool haveBuffer = GetMemCheck(HelpLineBuffer, HelpLineBufferSize);
+  if (!haveBuffer) HelpLineBufferSize = 0;
+
+  // These keys move the selection by default; the command menu needs them
+  // as exit characters instead.
+  AddMenuCommand(0, 1, kCtrlE, 0);
+  AddMenuCommand(0, 1, kCtrlW, 0);
+  AddMenuCommand(0, 1, kCtrlS, 0);
+  AddMenuCommand(0, 1, kCtrlD, 0);
+  AddMenuCommand(0, 2, kCtrlQ, kCtrlR);
+  AddMenuCommand(0, 2, kCtrlQ, kCtrlC);
+  return haveBuffer;
+}
+
+void EnterEmptyState() {
+  for (LongInt key : kNeedItemKeys) DisableMenuItem(CommandMenu, key);
+  for (Byte c : kNeedItemChars) CommandExitKeys.Remove(c);
+  HandOverExitKeys();
+  MenuEmpty = true;
+}
+
+void LeaveEmptyState() {
+  if (!MenuEmpty) return;
+  for (LongInt key : kNeedItemKeys) EnableMenuItem(CommandMenu, key);
+  for (Byte c : kNeedItemChars) CommandExitKeys.Add(c);
+  HandOverExitKeys();
+  MenuEmpty = false;
+}
+
+void MarkWritten() {
+  DisableMenuItem(CommandMenu, Cmd::WriteLib);
+  CommandExitKeys.Remove(kCtrlW);
+  HandOverExitKeys();
+  MenuWritten = true;
+}
+
+void MarkChanged() {
+  if (MenuWritten) {
+    EnableMenuItem(CommandMenu, Cmd::WriteLib);
+    CommandExitKeys.Add(kCtrlW);
+    HandOverExitKeys();
+  }
+  MenuWritten = false;
+}
+
+std::optional<CommandCode> CommandForExitChar(Byte exitChar, LongInt key) {
+  if (exitChar == kEnterChar) return CommandCode(key & 0xFF);
+  for (const ExitCharCommand& e : kExitCharCommands)
+    if (e.exitChar == exitChar) return e.code;
+  return std::nullopt;
+}
+
+}  // namespace tdms
