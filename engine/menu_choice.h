@@ -4,6 +4,7 @@
 // stay on the screen when a choice returns; the next call resumes there.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "engine/menu_model.h"
@@ -39,11 +40,11 @@ inline constexpr Word kMenuKeyArrayLastIndex = 89;
 struct MenuKeyData {
   Byte MarkerLength;
   char Marker[16];
-  Byte Keys[kMenuKeyArraySize];
+  std::array<Byte, kMenuKeyArraySize> Keys;
 };
 extern MenuKeyData MenuKeyBlock;
 // MenuKeyBlock.Keys.
-extern Byte (&MenuKeyArray)[kMenuKeyArraySize];
+extern std::array<Byte, kMenuKeyArraySize>& MenuKeyArray;
 
 using MenuItemHookProc = void (*)(LongInt key);
 using MenuHelpHookProc = void (*)(Byte code, void* data, Word index);
