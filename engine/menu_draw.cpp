@@ -1,0 +1,281 @@
+#include "engine/menu_draw.h"
+
+#include <algorithm>
+#include <string>
+
+#include "effects/window_effects.h"
+#include "engine/menu_choice.h"
+#include "screen/screen.h"
+#include "util/heap.h"
+#include "util/strings.h"
+
+namespace tdms {
+
+ItemDisplayFunc MenuDisplayProc = nullptr;
+
+namespace {
+
+// Hides the mouse pointer for the length of one drawing operation when it
+// is shown, so that it leaves no traces. Nested operations find it hidden
+// and do nothing.
+class PointerHidden {
+ public:
+  PointerHidden() : wasVisible_(MouseVisible) {
+    if (wasVisible_) MouseOff();
+  }
+  ~PointerHidden() {
+    if (wasVisible_) MouseOn();
+  }
+  PointerHidden(const PointerHidden&) = delete;
+  PointerHidden& operator=(const PointerHidden&) = delete;
+
+ private:
+  bool wasVisible_;
+};
+
+int Width(const SubMenuDesc& S) { return int(S.Right) - int(S.Left) + 1; }
+int Height(const SubMenuDesc& S) { return int(S.Bottom) - int(S.Top) + 1; }
+
+std::string Cut255(std::string s) {
+  if (s.size() > kMaxStringLength) s.resize(kMaxStringLength);
+  return s;
+}
+
+std::string PadTo(std::string s, int width) {
+  if (width > int(kMaxStringLength)) width = int(kMaxStringLength);
+  if (int(s.size()) < width) s.append(std::size_t(width) - s.size(), ' ');
+  return s;
+}
+
+// Pushes sub in front of the list; false when no node can be had.
+bool PushNode(LevelNode*& list, SubMenuDesc* sub) {
+  LevelNode* node = nullptr;
+  if (!GetMemCheck(node, Word(sizeof(LevelNode)))) return false;
+  node->Sub = sub;
+  node->Next = list;
+  list = node;
+  return true;
+}
+
+void PopNode(LevelNode*& list) {
+  LevelNode* node = list;
+  list = node->Next;
+  FreeMemCheck(node, Word(sizeof(LevelNode)));
+}
+
+void CallItemHook(const SubMenuDesc* S) {
+  if (MenuItemHook != nullptr && S != nullptr && S->CurrentItem != nullptr)
+    MenuItemHook(S->CurrentItem->Key);
+}
+
+}  // namespace
+
+void ItemLayout(const SubMenuDesc& S, const ItemDesc& I, std::string& text,
+                int& row, int& col, int& selOffset) {
+  const int w = FrameWidth[S.NoFrame ? 1 : 0];
+  const std::string name = StringFromHeap(I.Name);
+  if (S.Orientation == Horizontal) {
+    text = name;
+    row = S.Top + w;
+    col = S.Left + w + I.Pos - 1;
+    selOffset = I.SelectPos;
+  } else if (w != 0) {
+    text = PadTo(Cut255(" " + name), int(S.Right) - int(S.Left) - 1);
+    row = S.Top + w + I.Pos - 1;
+    col = S.Left + w;
+    selOffset = I.SelectPos + w;
+  } else {
+    text = PadTo(name, int(S.Right) - int(S.Left) + 1);
+    row = S.Top + I.Pos - 1;
+    col = S.Left;
+    selOffset = I.SelectPos;
+  }
+}
+
+void DrawItem(SubMenuDesc& S, ItemDesc& I, ItemDisplayFunc display) {
+  std::string text;
+  int row = 0, col = 0, sel = 0;
+  ItemLayout(S, I, text, row, col, sel);
+  if (row > ScreenHeight || col > ScreenWidth) return;
+  if (display != nullptr) {
+    MenuDisplayProc = display;
+    text = Cut255(display(text, I.Key));
+  }
+  if (col + int(text.size()) - 1 > ScreenWidth)
+    text.resize(std::size_t(ScreenWidth + 1 - col));
+
+  PointerHidden pointer;
+  if (!I.Selectable) {
+    // Raw attribute: the disabled colour is never mapped.
+    PutString(text, Byte(row), Byte(col), S.Colors.DisabledColor);
+  } else if (&I == S.CurrentItem) {
+    PutString(text, Byte(row), Byte(col), MapAttr(S.Colors.SelectColor));
+    CursorToAbs(Byte(col), Byte(row));
+    if (S.HelpRow != 0) {
+      // Cut at the screen edge so that a long help line cannot spill onto
+      // the row below, which nothing saved.
+      std::string help = PadTo(StringFromHeap(I.Help), ScreenWidth);
+      help.resize(std::size_t(ScreenWidth));
+      PutString(help, S.HelpRow, 1, MapAttr(S.Colors.HelpColor));
+    }
+  } else {
+    const Byte body = MapAttr(S.Colors.BodyColor);
+    if (I.SelectPos == 0 || sel < 1) {
+      PutString(text, Byte(row), Byte(col), body);
+    } else {
+      const std::size_t s = std::size_t(sel);
+      PutString(text.substr(0, std::min(s - 1, text.size())), Byte(row),
+                Byte(col), body);
+      if (s <= text.size()) {
+        PutString(text.substr(s - 1, 1), Byte(row), Byte(col + sel - 1),
+                  MapAttr(S.Colors.SelCharColor));
+        PutString(text.substr(s), Byte(row), Byte(col + sel), body);
+      }
+    }
+  }
+}
+
+void DrawSubMenu(SubMenuDesc& S, ItemDisplayFunc display) {
+  PointerHidden pointer;
+  ClampToScreen(&S);
+  const int w = Width(S);
+  const int h = Height(S);
+
+  if (S.HelpRow != 0) {
+    if (!SaveRect(1, S.HelpRow, ScreenWidth, S.HelpRow, true, S.HelpCovers)) {
+      MenuErrorCode = 1;
+      return;
+    }
+    PutString(std::string(std::size_t(ScreenWidth), ' '), S.HelpRow, 1,
+              MapAttr(S.Colors.HelpColor));
+  }
+
+  // A box squeezed to nothing by the screen edge covers nothing and casts
+  // no shadow; its items (if any) are cut away below.
+  if (w > 0 && h > 0) {
+    void* covers = nullptr;
+    if (!SaveRect(S.Left, S.Top, S.Right, S.Bottom, true, covers)) {
+      MenuErrorCode = 1;
+      return;
+    }
+    S.Draw.Covers = static_cast<Byte*>(covers);
+    const FrameArray savedFrame = FrameChars;
+    if (S.Draw.Exploding && S.Draw.ExplodeDelay != 0) {
+      FrameChars = S.Frame;
+      ExplodeWindow(S.Draw);
+    }
+    const std::string blanks(std::size_t(w), ' ');
+    const Byte body = MapAttr(S.Colors.BodyColor);
+    for (int r = S.Top; r <= S.Bottom; ++r)
+      PutString(blanks, Byte(r), S.Left, body);
+    if (!S.NoFrame && w > 1 && h > 1) {
+      FrameChars = S.Frame;
+      const Byte frame = MapAttr(S.Colors.FrameColor);
+      DrawFrame(S.Left, S.Top, S.Right, S.Bottom, frame, frame, "");
+    }
+    FrameChars = savedFrame;
+    if (!S.NoFrame && S.Header != nullptr) {
+      std::string header = StringFromHeap(S.Header);
+      if (int(header.size()) > w) header.resize(std::size_t(w));
+      PutString(header, S.Top, Byte(S.Left + (w - int(header.size())) / 2),
+                MapAttr(S.Colors.HeaderColor));
+    }
+    if (S.Draw.Shadowed) {
+      S.Draw.ShadowSize = Word(2 * (2 * h + w));
+      if (!GetMemCheck(S.Draw.ShadowCovers, S.Draw.ShadowSize)) {
+        MenuErrorCode = 1;
+        return;
+      }
+      SaveUnderShadow(S.Draw);
+      DrawShadow(S.Draw);
+    }
+  }
+
+  if (S.CurrentItem != nullptr && !S.CurrentItem->Selectable) {
+    ItemDesc* start = S.CurrentItem;
+    ItemDesc* i = start;
+    do {
+      i = i->Next != nullptr ? i->Next : S.FirstItem;
+    } while (i != start && !i->Selectable);
+    S.CurrentItem = i;
+  }
+  for (ItemDesc* i = S.FirstItem; i != nullptr; i = i->Next)
+    DrawItem(S, *i, display);
+}
+
+void EraseSubMenu(SubMenuDesc& S) {
+  PointerHidden pointer;
+  if (S.Draw.Shadowed && S.Draw.ShadowCovers != nullptr) {
+    RestoreUnderShadow(S.Draw);
+    FreeMemCheck(S.Draw.ShadowCovers, S.Draw.ShadowSize);
+  }
+  if (S.Draw.Covers != nullptr) {
+    if (S.Draw.Exploding && S.Draw.ExplodeDelay != 0) {
+      const FrameArray savedFrame = FrameChars;
+      FrameChars = S.Frame;
+      ImplodeWindow(S.Draw);
+      FrameChars = savedFrame;
+    }
+    void* covers = S.Draw.Covers;
+    RestoreRect(S.Left, S.Top, S.Right, S.Bottom, true, covers);
+    S.Draw.Covers = nullptr;
+  }
+  if (S.HelpCovers != nullptr)
+    RestoreRect(1, S.HelpRow, ScreenWidth, S.HelpRow, true, S.HelpCovers);
+}
+
+void EraseMenu(Menu M, bool resetSelection) {
+  if (M == nullptr) return;
+  PointerHidden pointer;
+  while (M->Levels != nullptr) {
+    EraseSubMenu(*M->Levels->Sub);
+    PopNode(M->Levels);
+    M->Current = M->Levels != nullptr ? M->Levels->Sub : nullptr;
+  }
+  M->Displayed = false;
+  if (resetSelection) ResetMenu(M);
+}
+
+void EraseMenuLevels(Menu M, LevelNode*& saved) {
+  saved = nullptr;
+  if (M == nullptr) return;
+  PointerHidden pointer;
+  while (M->Levels != nullptr) {
+    SubMenuDesc* sub = M->Levels->Sub;
+    if (!PushNode(saved, sub)) {
+      MenuErrorCode = 1;
+      // The levels still open stay on the stack; keep Current on the
+      // innermost of them so it names a level that is on the screen.
+      M->Current = sub;
+      return;
+    }
+    EraseSubMenu(*sub);
+    PopNode(M->Levels);
+  }
+  M->Displayed = false;
+}
+
+void RedrawMenuLevels(Menu M, LevelNode*& saved) {
+  if (M == nullptr || saved == nullptr) return;
+  PointerHidden pointer;
+  while (saved != nullptr) {
+    SubMenuDesc* sub = saved->Sub;
+    if (!PushNode(M->Levels, sub)) {
+      MenuErrorCode = 1;
+      // What did open is on the screen: let the menu say so, so that the
+      // next choice or erase takes it down instead of abandoning it.
+      if (M->Levels != nullptr) {
+        M->Current = M->Levels->Sub;
+        M->Displayed = true;
+      }
+      return;
+    }
+    DrawSubMenu(*sub, M->UserProc);
+    PopNode(saved);
+  }
+  M->Current = M->Levels->Sub;
+  CallItemHook(M->Current);
+  M->Displayed = true;
+}
+
+}  // namespace tdms
