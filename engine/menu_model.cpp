@@ -3,6 +3,7 @@
 #include <new>
 
 #include "effects/window_effects.h"
+#include "engine/menu_draw.h"
 #include "screen/screen_state.h"
 #include "screen/screen_write.h"
 #include "util/heap.h"
@@ -297,7 +298,8 @@ void DisposeSubMenu(SubMenuDesc*& s) {
 
 void DisposeMenu(Menu m) {
   if (MenuErrorCode != 0 || m == nullptr) return;
-  // Erase of a displayed menu goes here.
+  // Take it off the screen first: the open levels own save buffers.
+  if (m->Displayed) EraseMenu(m, false);
   DisposeSubMenu(m->Root);
   // Level nodes left on the stack belong to the menu too.
   while (m->Levels != nullptr) {
