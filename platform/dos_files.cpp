@@ -320,6 +320,9 @@ Word DosClose(DosHandle handle) {
 }
 
 Word DosDelete(const std::string& name) {
+  ++DosFaults.deleteCalls;
+  if (DosFaults.failDelete > 0 && DosFaults.deleteCalls == DosFaults.failDelete)
+    return DosAccessDenied;
   std::string path = DosHostPath(name);
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return ErrorFor(errno, path);
@@ -331,6 +334,9 @@ Word DosDelete(const std::string& name) {
 }
 
 Word DosRename(const std::string& from, const std::string& to) {
+  ++DosFaults.renameCalls;
+  if (DosFaults.failRename > 0 && DosFaults.renameCalls == DosFaults.failRename)
+    return DosAccessDenied;
   std::string src = DosHostPath(from);
   std::string dst = DosHostPath(to);
   struct stat st;
@@ -344,6 +350,17 @@ Word DosRename(const std::string& from, const std::string& to) {
   if (Exists(dst)) return DosAccessDenied;
   if (rename(src.c_str(), dst.c_str()) != 0) return ErrorFor(errno, dst);
   return DosOk;
+}
+
+}  // namespace tdms
+
+namespace tdms {
+
+bool DosSameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (stat(DosHostPath(a).c_str(), &sa) != 0 || stat(DosHostPath(b).c_str(), &sb) != 0)
+    return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace tdms

@@ -68,24 +68,32 @@ Word DosDelete(const std::string& name);
 // Renames (or moves within the disk) a file. The new name must not exist.
 Word DosRename(const std::string& from, const std::string& to);
 
+// Both names exist and are one and the same file.
+bool DosSameFile(const std::string& a, const std::string& b);
+
 // The Linux path a DOS name stands for: separators turned to '/', and each
 // existing component replaced by its spelling on disk.
 std::string DosHostPath(const std::string& name);
 
 // Fault plan for tests. Counters run from InitDosFiles (or ResetCounts);
-// calls are numbered from 1.
+// calls are numbered from 1. A refused delete or rename answers
+// DosAccessDenied and changes nothing.
 struct DosFaultPlan {
   std::int64_t writeCalls = 0;    // writes so far (0-byte writes included)
   std::int64_t seekCalls = 0;     // seeks so far
   std::int64_t failWrite = 0;     // number of the write that fails; 0 = none
   std::int64_t failSeek = 0;      // number of the seek that fails; 0 = none
+  std::int64_t deleteCalls = 0;
+  std::int64_t renameCalls = 0;
+  std::int64_t failDelete = 0;    // number of the delete that is refused
+  std::int64_t failRename = 0;    // number of the rename that is refused
   bool failLater = false;         // every write/seek after the failing one fails too
   bool shortWrite = true;         // a failing write stores half its bytes and
                                   // reports the short count; else DosWriteFault
   std::int64_t diskFree = -1;     // bytes the disk can still take; -1 = no limit.
                                   // Growing a file uses it up, cutting gives back.
 
-  void ResetCounts() { writeCalls = seekCalls = 0; }
+  void ResetCounts() { writeCalls = seekCalls = deleteCalls = renameCalls = 0; }
 };
 
 extern DosFaultPlan DosFaults;

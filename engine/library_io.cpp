@@ -1,0 +1,300 @@
+#include "engine/library_io.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/dos_files.h"
+#include "util/heap.h"
+#include "util/strings.h"
+
+namespace tdms {
+
+Byte LibRecordSize = RecordSizeV2;
+
+void InitLibraryIo() { LibRecordSize = RecordSizeV2; }
+
+namespace {
+
+bool ReadDirectory(DosHandle h, LibraryDirectory& dir) {
+  Word done = 0;
+  return DosRead(h, dir.Bytes.data(), LibDirectorySize, done) == DosOk &&
+         done == LibDirectorySize;
+}
+
+bool WriteDirectory(DosHandle h, const LibraryDirectory& dir) {
+  LongInt pos;
+  Word done = 0;
+  return DosSeek(h, 0, DosSeekFrom::Start, pos) == DosOk &&
+         DosWrite(h, dir.Bytes.data(), LibDirectorySize, done) == DosOk &&
+         done == LibDirectorySize;
+}
+
+bool SeekTo(DosHandle h, LongInt offset) {
+  LongInt pos;
+  return DosSeek(h, offset, DosSeekFrom::Start, pos) == DosOk;
+}
+
+Word FillFromFile(void* context, Byte* data, Word count) {
+  Word done = 0;
+  if (DosRead(*static_cast<DosHandle*>(context), data, count, done) != DosOk) return 0;
+  return done;
+}
+
+bool FlushToFile(void* context, const Byte* data, Word count) {
+  Word done = 0;
+  return DosWrite(*static_cast<DosHandle*>(context), data, count, done) == DosOk &&
+         done == count;
+}
+
+// Opens an existing library for reading and finds menuName in it. On
+// success the file stays open; otherwise it is closed and the status is
+// answered.
+Byte OpenLibraryForReading(const std::string& libName, const std::string& menuName,
+                           DosHandle& h, LibraryDirectory& dir, int& index) {
+  if (!LibraryExists(libName)) return 2;
+  if (DosOpen(libName, DosAccess::Read, h) != DosOk) return 2;
+  Byte status = 0;
+  if (!ReadDirectory(h, dir)) {
+    status = 5;
+  } else if (Byte size = RecordSizeOf(dir); size == 0) {
+    status = 3;
+  } else {
+    LibRecordSize = size;
+    index = FindLibraryEntry(dir, menuName);
+    if (index == 0) status = 4;
+  }
+  if (status != 0) DosClose(h);
+  return status;
+}
+
+}  // namespace
+
+bool LibraryExists(const std::string& name) {
+  DosHandle h;
+  if (DosOpen(name, DosAccess::Read, h) != DosOk) return false;
+  DosClose(h);
+  return true;
+}
+
+Byte ReadLibraryDirectory(const std::string& libName, LibraryDirectory& dir, LongInt& fileSize) {
+  DosHandle h;
+  fileSize = 0;
+  if (DosOpen(libName, DosAccess::Read, h) != DosOk) return 2;
+  Byte status = 0;
+  if (!ReadDirectory(h, dir) || DosFileSize(h, fileSize) != DosOk)
+    status = 5;
+  else if (RecordSizeOf(dir) == 0)
+    status = 3;
+  DosClose(h);
+  return status;
+}
+
+Menu ReadMenu(const std::string& libName, const std::string& menuName, ItemDisplayFunc userProc) {
+  if (MenuErrorCode != 0) return nullptr;
+  DosHandle h;
+  LibraryDirectory dir;
+  int index = 0;
+  if (Byte status = OpenLibraryForReading(libName, menuName, h, dir, index)) {
+    MenuErrorCode = status;
+    return nullptr;
+  }
+  Menu m = nullptr;
+  if (!SeekTo(h, EntryOffset(dir, index))) {
+    MenuErrorCode = 5;
+  } else {
+    RecordSource source;
+    source.Fill = FillFromFile;
+    source.Context = &h;
+    m = ReadMenuStream(source, LibRecordSize, userProc);
+  }
+  ResetMenu(m);
+  DosClose(h);
+  return m;
+}
+
+void WriteMenu(Menu m, const std::string& libName, const std::string& menuName) {
+  if (MenuErrorCode != 0) return;
+  if (m == nullptr || m->Root == nullptr) {  // no tree, nothing a reader could rebuild
+    MenuErrorCode = 6;
+    return;
+  }
+
+  DosHandle h;
+  LibraryDirectory dir, oldDir;
+  LongInt oldSize = 0;
+  bool created = false;
+  int index = 1;
+  LongInt offset = LibFirstBlock;
+
+  if (LibraryExists(libName)) {
+    if (DosOpen(libName, DosAccess::ReadWrite, h) != DosOk) {
+      MenuErrorCode = 2;
+      return;
+    }
+    Byte status = 0;
+    if (!ReadDirectory(h, dir) || DosFileSize(h, oldSize) != DosOk) {
+      status = 5;
+    } else if (Byte size = RecordSizeOf(dir); size == 0) {
+      status = 3;
+    } else {
+      LibRecordSize = size;
+      oldDir = dir;
+      if (int old = FindLibraryEntry(dir, menuName)) SetEntryName(dir, old, ObsoleteName);
+      index = FindLibraryEntry(dir, "");
+      if (index == 0) status = 9;
+      offset = oldSize;
+    }
+    if (status != 0) {
+      MenuErrorCode = status;
+      DosClose(h);
+      return;
+    }
+  } else {
+    if (DosCreate(libName, h) != DosOk) {
+      MenuErrorCode = 7;
+      return;
+    }
+    created = true;
+    LibRecordSize = RecordSizeV2;
+    dir = NewDirectory(RecordSizeV2);
+  }
+  SetEntryName(dir, index, UpcaseString(menuName.substr(0, LibNameLength)));
+  SetEntryOffset(dir, index, offset);
+
+  // The data first, the directory last: until the directory is written the
+  // file still reads as before.
+  bool ok = SeekTo(h, offset);
+  if (ok) {
+    RecordSink sink;
+    sink.Flush = FlushToFile;
+    sink.Context = &h;
+    WriteMenuStream(sink, m, LibRecordSize);
+    ok = FlushSink(sink);
+  }
+  if (ok) ok = WriteDirectory(h, dir);
+
+  if (!ok) {
+    MenuErrorCode = 6;
+    if (created) {
+      DosClose(h);
+      DosDelete(libName);
+      return;
+    }
+    // Put the file back as it was: its directory, then its size.
+    WriteDirectory(h, oldDir);
+    if (SeekTo(h, oldSize)) {
+      Word done;
+      DosWrite(h, nullptr, 0, done);
+    }
+  }
+  DosClose(h);
+}
+
+void PackLibrary(const std::string& libName, const std::string& newName) {
+  if (MenuErrorCode != 0) return;
+  DosHandle lib;
+  LibraryDirectory dir;
+  int index = 0;
+  if (Byte status = OpenLibraryForReading(libName, ObsoleteName, lib, dir, index)) {
+    MenuErrorCode = status;
+    return;
+  }
+
+  // Block sizes from the offsets; a directory that does not fit the file
+  // would copy wrong bytes, so it stops here.
+  LongInt fileSize = 0;
+  std::int64_t sizes[LibEntryCount + 1] = {};
+  std::int64_t largest = 0;
+  bool fits = DosFileSize(lib, fileSize) == DosOk;
+  bool seenFree = false;
+  for (int i = 1; i <= LibEntryCount && fits; ++i) {
+    EntryState state = EntryStateOf(dir, i);
+    if (state == EntryState::Free) {
+      seenFree = true;
+      continue;
+    }
+    std::int64_t own = EntryOffset(dir, i);
+    bool last = i == LibEntryCount || EntryStateOf(dir, i + 1) == EntryState::Free;
+    std::int64_t next = last ? fileSize : EntryOffset(dir, i + 1);
+    sizes[i] = next - own;
+    if (seenFree || own < LibFirstBlock || sizes[i] < 0) fits = false;
+    if (state == EntryState::Live) largest = std::max(largest, sizes[i]);
+  }
+  if (!fits) {
+    MenuErrorCode = 5;
+    DosClose(lib);
+    return;
+  }
+
+  LibraryDirectory packed = NewDirectory(LibRecordSize);
+  int from[LibEntryCount + 1] = {};
+  int count = 0;
+  std::int64_t at = LibFirstBlock;
+  for (int i = 1; i <= LibEntryCount; ++i) {
+    if (EntryStateOf(dir, i) != EntryState::Live) continue;
+    ++count;
+    SetEntryName(packed, count, EntryName(dir, i));
+    SetEntryOffset(packed, count, LongInt(at));
+    from[count] = i;
+    at += sizes[i];
+  }
+
+  if (DosSameFile(libName, newName)) {  // creating it would empty the library
+    MenuErrorCode = 7;
+    DosClose(lib);
+    return;
+  }
+  DosHandle out;
+  if (DosCreate(newName, out) != DosOk) {
+    MenuErrorCode = 7;
+    DosClose(lib);
+    return;
+  }
+
+  // Blocks are copied through a buffer of at most 64 KiB, in pieces when
+  // a block is larger.
+  Word bufferSize = Word(std::min<std::int64_t>(largest, 0xFFFF));
+  Byte* buffer = nullptr;
+  if (bufferSize > 0 && (MaxAvail() < bufferSize || !GetMemCheck(buffer, bufferSize))) {
+    MenuErrorCode = 1;
+    DosClose(out);
+    DosClose(lib);
+    return;
+  }
+
+  Word done = 0;
+  if (DosWrite(out, packed.Bytes.data(), LibDirectorySize, done) != DosOk ||
+      done != LibDirectorySize)
+    MenuErrorCode = 6;
+  for (int k = 1; k <= count && MenuErrorCode == 0; ++k) {
+    std::int64_t left = sizes[from[k]];
+    if (!SeekTo(lib, EntryOffset(dir, from[k]))) {
+      MenuErrorCode = 5;
+      break;
+    }
+    bool positioned = false;
+    while (left > 0) {
+      Word piece = Word(std::min<std::int64_t>(left, bufferSize));
+      if (DosRead(lib, buffer, piece, done) != DosOk || done != piece) {
+        MenuErrorCode = 5;
+        break;
+      }
+      if (!positioned && !SeekTo(out, EntryOffset(packed, k))) {
+        MenuErrorCode = 6;
+        break;
+      }
+      positioned = true;
+      if (DosWrite(out, buffer, piece, done) != DosOk || done != piece) {
+        MenuErrorCode = 6;
+        break;
+      }
+      left -= piece;
+    }
+  }
+
+  DosClose(out);
+  FreeMemCheck(buffer, bufferSize);
+  DosClose(lib);
+}
+
+}  // namespace tdms

@@ -1,0 +1,28 @@
+// Replacing a file by a newly written copy: the copy is made under the
+// name with the extension $$$, then moved into place, and the previous
+// contents are kept under the extension BAK.
+//
+// Every problem is shown at once through FileMessage (the maker installs
+// its message routine there; nil drops the text).
+#pragma once
+
+#include <string>
+
+namespace tdms {
+
+using FileMessageProc = void (*)(const std::string& text);
+extern FileMessageProc FileMessage;
+
+// Start values of this module (no message routine).
+void InitReplaceFile();
+
+// The file can be opened for reading; it is closed again at once.
+bool FileExists(const std::string& name);
+
+// Makes name.$$$ the file `name`, the old `name` becoming name.BAK (an
+// older backup is deleted first). A name whose own extension is BAK or $$$
+// is refused. Each step runs only when the ones before succeeded; failures
+// have been shown when it returns.
+void ReplaceWithNew(const std::string& name);
+
+}  // namespace tdms
