@@ -165,15 +165,16 @@ bool BuildCommandMenu() {
   DefaultShadowMode = 0;
   SetMenuMode(CommandMenu, false, true, false);
   SetMenuDelay(CommandMenu, kCommandMenuDelay);
-  EnterEmptyState();
-  MarkWritten();
   DefaultShadowMode = kEditorSettingsStart.ShadowMode;
 
+  // A failed build leaves the states and the exit set as they were.
   if (MenuStatus() != 0 || !CommandMenu) {
     DisposeMenu(CommandMenu);
     CommandMenu = nullptr;
     return false;
   }
+  EnterEmptyState();
+  MarkWritten();
   return true;
 }
 
