@@ -1,0 +1,131 @@
+#include "screen/keyboard.h"
+
+#include <cstdlib>
+
+#include "platform/host.h"
+#include "platform/pc.h"
+#include "screen/console.h"
+
+namespace tdms {
+
+bool BreakEnabled = false;
+bool BreakPending = false;
+Word LoopsPerMs = 0;
+
+namespace {
+
+// The vector found before the break key was hooked, put back at exit.
+PcInterruptRoutine gPreviousBreak = nullptr;
+bool gRestoreRegistered = false;
+
+void RestoreBreakVector() {
+  if (PcGetBreakVector() == BreakRoutine) PcSetBreakVector(gPreviousBreak);
+}
+
+// One wait pass: a count-down of 4, then one look at the tick byte.
+bool WaitPass(Byte v) {
+  volatile int count = 4;
+  while (count > 0) count = count - 1;
+  return Byte(PcTick()) == v;
+}
+
+}  // namespace
+
+void ResetKeyboardSettings() {
+  BreakEnabled = false;
+  BreakPending = false;
+  LoopsPerMs = 0;
+}
+
+bool KeyWaiting() { return PcKeyWaiting(); }
+
+Word NextKeyWord() {
+  // The host's idle call presents and sleeps until input arrives, so it is
+  // made only while nothing is waiting.
+  for (;;) {
+    if (KeyWaiting()) return PcKeyRead();
+    Host* host = ActiveHost();
+    if (!host) return 0;
+    host->Idle(-1);
+  }
+}
+
+void QueueKey(Word w) {
+  const Word t = PcBiosWord(kBiosKbdTail);
+  const Word next = t == 0x3C ? Word(0x1E) : Word(t + 2);
+  if (next == PcBiosWord(kBiosKbdHead)) return;
+  PcSetBiosWord(t, w);
+  PcSetBiosWord(kBiosKbdTail, next);
+}
+
+void QueueKeys(const std::string& s) {
+  const std::size_t n = s.size() < 15 ? s.size() : 15;
+  for (std::size_t i = 0; i < n; ++i) QueueKey(Byte(s[i]));
+}
+
+void BreakRoutine() { BreakPending = BreakEnabled; }
+
+void HookBreakKey() {
+  if (PcGetBreakVector() == BreakRoutine) return;
+  gPreviousBreak = PcGetBreakVector();
+  PcSetBreakVector(BreakRoutine);
+  if (!gRestoreRegistered) {
+    gRestoreRegistered = true;
+    std::atexit(RestoreBreakVector);
+  }
+}
+
+void ServiceBreak() {
+  if (!BreakPending) return;
+  BreakPending = false;
+  while (KeyWaiting()) PcKeyRead();
+  ConsoleCharPath("^C\r\n", 4);
+  PcRaiseDosBreak();
+}
+
+void ToneOn(Word hz) {
+  if (hz <= 18) return;
+  const std::uint32_t divisor = 1193180u / hz;
+  const Byte gate = PcInPort(0x61);
+  if ((gate & 0x03) == 0) {
+    PcOutPort(0x61, Byte(gate | 0x03));
+    PcOutPort(0x43, 0xB6);
+  }
+  PcOutPort(0x42, Byte(divisor));
+  PcOutPort(0x42, Byte(divisor >> 8));
+}
+
+void ToneOff() { PcOutPort(0x61, Byte(PcInPort(0x61) & ~0x03)); }
+
+void Pause(Word ms) {
+  if (ms == 0) return;
+  Host* host = ActiveHost();
+  if (!host) return;
+  host->Present();
+  const std::int64_t until = host->NowMs() + ms;
+  while (host->NowMs() < until) host->Idle(until);
+}
+
+void CalibrateDelay() {
+  // The first wait is bounded too: a clock that never ticks must not hang
+  // start-up.
+  const Byte start = Byte(PcTick());
+  for (LongInt i = 0; i < 65535 && Byte(PcTick()) == start; ++i) {
+  }
+  const Byte v = Byte(PcTick());
+  LongInt passes = 0;
+  while (passes < 65535) {
+    ++passes;
+    if (!WaitPass(v)) break;
+  }
+  LoopsPerMs = Word(passes / 55);
+}
+
+bool InsertStateOn() { return PcBiosByte(kBiosKbdFlags) & 0x80; }
+
+void SetInsertState(bool on) {
+  const Byte f = PcBiosByte(kBiosKbdFlags);
+  PcSetBiosByte(kBiosKbdFlags, on ? Byte(f | 0x80) : Byte(f & 0x7F));
+}
+
+}  // namespace tdms
