@@ -108,9 +108,10 @@ void SubMenu(Byte left, Byte top, Byte helpRow, MenuOrientation orientation,
              const std::string& header) {
   if (MenuErrorCode != 0 || BuildMenu == nullptr) return;
   SubMenuDesc* parent = BuildMenu->Current;
-  // A child hangs from the current item; with no item there is nothing to
-  // hang it from, and an unreachable submenu would only leak.
-  if (parent != nullptr && parent->CurrentItem == nullptr) return;
+  // A child hangs from the current item. Without one (no current submenu
+  // below an existing root, or a current submenu without items) the new
+  // submenu would be reachable from nowhere, so none is made.
+  if (parent == nullptr ? BuildMenu->Root != nullptr : parent->CurrentItem == nullptr) return;
 
   SubMenuDesc* s = NewRecord<SubMenuDesc>();
   if (s == nullptr) {
