@@ -1,0 +1,31 @@
+// Code page 437, the PC's character set, against Unicode: the glyph each of
+// the 256 codes shows on a PC screen, the way back for typed characters, and
+// plain ASCII stand-ins for terminals whose locale cannot show the glyphs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "util/types.h"
+
+namespace tdms {
+
+// The glyph a PC shows for code c. Code 0 shows as a blank, like on a PC.
+char32_t Cp437ToUnicode(Byte c);
+
+// The code that shows glyph u, or -1 when code page 437 has none. Besides the
+// primary glyphs a few look-alikes are accepted (Greek beta for sharp s, micro
+// sign and mu, ...), as users type whichever their keyboard offers.
+int UnicodeToCp437(char32_t u);
+
+// Nearest printable ASCII character for code c: line drawing becomes + - |,
+// letters lose their accents, other symbols take their closest shape.
+char Cp437ToAscii(Byte c);
+
+// Appends the UTF-8 form of code c's glyph to out.
+void AppendCp437Utf8(Byte c, std::string& out);
+
+// Appends the UTF-8 encoding of u (assumed a valid scalar value).
+void AppendUtf8(char32_t u, std::string& out);
+
+}  // namespace tdms
