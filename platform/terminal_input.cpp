@@ -189,7 +189,12 @@ long ScanCsi(const Byte* buf, std::size_t len, std::size_t start, CsiParams& c) 
   bool inSub = false;
   for (; i < len; ++i) {
     Byte b = buf[i];
-    if (b >= '0' && b <= '9') {
+    if (b == '-' && c.prefix == '<') {
+      // Some terminals report positions left of or above the screen as
+      // negative numbers; they count as 0 and are clamped later.
+      inSub = true;
+      cur = 0;
+    } else if (b >= '0' && b <= '9') {
       if (!inSub) {
         if (cur < 0) cur = 0;
         if (cur < 1000000) cur = cur * 10 + (b - '0');

@@ -74,6 +74,7 @@ struct DriverEvent {
   Byte conditions = 0;
   Byte buttons = 0;
   int col = 1, row = 1;
+  friend bool operator==(const DriverEvent&, const DriverEvent&) = default;
 };
 
 // Applies one report to the tracked state and gives the driver's view of it.
