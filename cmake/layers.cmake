@@ -1,10 +1,16 @@
 # One static library per layer folder, globbed so that adding a file needs no
-# edit here. Files ending in _main.cpp are programs, not library members.
+# edit here. The programs' entry files (TDMS_PROGRAMS) are not library members.
 set(TDMS_LAYERS "")
+# program name, layer, entry file
+set(TDMS_PROGRAMS
+  menumaker maker maker/menumaker_main.cpp
+  menulib   engine engine/menulib_main.cpp)
 
 function(tdms_layer name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "_main\\.cpp$")
+  foreach(p IN LISTS TDMS_PROGRAMS)
+    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${p})
+  endforeach()
   if(srcs)
     add_library(tdms_${name} STATIC ${srcs})
     target_include_directories(tdms_${name} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -26,15 +32,14 @@ function(tdms_layer name)
 endfunction()
 
 function(tdms_programs)
-  foreach(layer IN LISTS TDMS_LAYERS)
-    file(GLOB mains CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${layer}/*_main.cpp)
-    foreach(m IN LISTS mains)
-      get_filename_component(base ${m} NAME_WE)
-      string(REGEX REPLACE "_main$" "" prog ${base})
-      add_executable(${prog} ${m})
+  set(rest ${TDMS_PROGRAMS})
+  while(rest)
+    list(POP_FRONT rest prog layer entry)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${entry})
+      add_executable(${prog} ${CMAKE_SOURCE_DIR}/${entry})
       target_link_libraries(${prog} PRIVATE tdms_${layer})
-    endforeach()
-  endforeach()
+    endif()
+  endwhile()
 endfunction()
 
 # tests/<layer>/*.cpp become one GoogleTest program per layer.
