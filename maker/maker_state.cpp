@@ -91,6 +91,7 @@ bool InitMaker() {
   WriteLibraryName.clear();
   CommandExitKeys = CommandExitKeysAsBuilt();
   SavedUserDelay = 0;
+  SoftCursorMasks = MouseCursorMasks{0, 0};
 
   EditOptions.trimBlanks = false;
   CommandHelpRow = Byte(ScreenHeight);
