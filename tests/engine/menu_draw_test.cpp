@@ -1,0 +1,595 @@
+// Item layout, item and box drawing, and erasing that gives the screen back
+// exactly, checked on the emulated screen.
+#include "engine/menu_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "effects/window_effects.h"
+#include "engine/menu_choice.h"
+#include "engine/menu_model.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+#include "screen/screen.h"
+#include "util/heap.h"
+#include "util/strings.h"
+
+namespace tdms {
+namespace {
+
+constexpr FrameArray kDouble = {0xC9, 0xC8, 0xBB, 0xBC, 0xCD, 0xBA};
+constexpr FrameArray kNoFrame = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+// Frame, header, body, select, selection char, help, disabled, shadow.
+constexpr MenuColors kColors = {0x1B, 0x1F, 0x17, 0x70, 0x1E, 0x30, 0x18, 0x08};
+
+std::vector<Word> Screen() {
+  std::vector<Word> cells;
+  for (int r = 0; r < PcScreenRows(); ++r)
+    for (int c = 0; c < PcScreenColumns(); ++c) cells.push_back(PcVisibleCell(r, c));
+  return cells;
+}
+Word Cell(int col, int row) { return PcVisibleCell(row - 1, col - 1); }
+Byte AttrAt(int col, int row) { return Byte(Cell(col, row) >> 8); }
+std::string TextAt(int col, int row, int n) {
+  std::string s;
+  for (int c = col; c < col + n; ++c) s += char(Cell(c, row) & 0xFF);
+  return s;
+}
+
+// Virtual clock so that exploding boxes pause without sleeping.
+class VirtualClock : public Host {
+ public:
+  void Idle(std::int64_t untilMs) override {
+    if (untilMs > now_) now_ = untilMs;
+  }
+  std::int64_t NowMs() override { return now_; }
+  void Present() override {}
+
+ private:
+  std::int64_t now_ = 0;
+};
+
+std::vector<LongInt> gHookKeys;
+void RecordHook(LongInt key) { gHookKeys.push_back(key); }
+
+class MenuDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PowerOn(PcMachine::kVga); }
+  void TearDown() override {
+    SetActiveHost(nullptr);
+    MenuItemHook = nullptr;
+  }
+
+  void PowerOn(PcMachine machine) {
+    SetActiveHost(&clock_);
+    PcPowerOn(machine);
+    ResetScreenSettings();
+    ScreenStartup();
+    InitHeap();
+    InitWindowEffects();
+    InitMenuEngine();
+    InitMenuChoiceDefaults();
+    gHookKeys.clear();
+    Patterned();
+  }
+
+  // A background where neighbouring cells differ in character and colour,
+  // so that any cell put back in the wrong place shows.
+  static void Patterned() {
+    for (Byte r = 1; r <= ScreenHeight; ++r)
+      for (Byte c = 1; c <= ScreenWidth; ++c)
+        PutString(std::string(1, char('a' + (r * 7 + c) % 26)), r, c,
+                  Byte(1 + (r * 3 + c) % 14));
+  }
+
+  VirtualClock clock_;
+};
+
+// A vertical box at (8, 8) holding "Open file", "Save file", "Save all".
+Menu ThreeItemBox(const FrameArray& frame, Byte helpRow = 0) {
+  Menu m = NewMenu(CharSet{}, nullptr);
+  SubMenu(8, 8, helpRow, Vertical, frame, kColors, "");
+  MenuItem("Open file", 1, 1, 11, "Opens a file");
+  MenuItem("Save file", 2, 1, 12, "Saves the file");
+  MenuItem("Save all", 3, 6, 13, "Saves every file");
+  PopSublevel();
+  ResetMenu(m);
+  return m;
+}
+
+ItemDesc* Nth(SubMenuDesc* s, int n) {
+  ItemDesc* i = s->FirstItem;
+  while (n-- > 0) i = i->Next;
+  return i;
+}
+
+TEST_F(MenuDrawTest, ItemLayoutOfEachKindOfBox) {
+  struct Case {
+    const char* what;
+    MenuOrientation orientation;
+    FrameArray frame;
+    int item;  // index in the box
+    std::string text;
+    int row, col, sel;
+  };
+  const std::vector<Case> cases = {
+      // Framed box from column 8 to 20: a blank, the name, padded to 11.
+      {"framed vertical", Vertical, kDouble, 0, " Open file ", 9, 9, 2},
+      {"framed vertical short name", Vertical, kDouble, 2, " Save all  ", 11, 9, 7},
+      // No frame: from column Left, no blank, padded to the box width.
+      {"unframed vertical", Vertical, kNoFrame, 0, "Open file", 8, 8, 1},
+      {"unframed vertical short name", Vertical, kNoFrame, 2, "Save all ", 10, 8, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InitMenuEngine();
+    Menu m = ThreeItemBox(c.frame);
+    ASSERT_EQ(MenuStatus(), 0);
+    std::string text;
+    int row = 0, col = 0, sel = 0;
+    ItemLayout(*m->Root, *Nth(m->Root, c.item), text, row, col, sel);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(col, c.col);
+    EXPECT_EQ(sel, c.sel);
+    DisposeMenu(m);
+  }
+
+  // Bars: the name unchanged, on the row inside the frame, at Pos.
+  struct BarCase {
+    FrameArray frame;
+    int row, col;
+  };
+  for (const BarCase& c : {BarCase{kDouble, 7, 9}, BarCase{kNoFrame, 6, 8}}) {
+    Menu m = NewMenu(CharSet{}, nullptr);
+    SubMenu(7, 6, 0, Horizontal, c.frame, kColors, "");
+    MenuItem(" Global ", 2, 2, 1, "");
+    MenuItem(" Submenu ", 21, 2, 2, "");
+    PopSublevel();
+    std::string text;
+    int row = 0, col = 0, sel = 0;
+    ItemLayout(*m->Root, *m->Root->FirstItem, text, row, col, sel);
+    EXPECT_EQ(text, " Global ");
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(col, c.col);
+    EXPECT_EQ(sel, 2);
+    ItemLayout(*m->Root, *m->Root->LastItem, text, row, col, sel);
+    EXPECT_EQ(col, c.col + 19);
+    DisposeMenu(m);
+  }
+
+  // A name wider than its box is never shortened by the padding.
+  Menu m = ThreeItemBox(kDouble);
+  m->Root->Right = 12;
+  std::string text;
+  int row = 0, col = 0, sel = 0;
+  ItemLayout(*m->Root, *m->Root->FirstItem, text, row, col, sel);
+  EXPECT_EQ(text, " Open file");
+  DisposeMenu(m);
+}
+
+TEST_F(MenuDrawTest, ItemsDrawInTheirStateWithTheCurrentOneOnTheHelpRow) {
+  // Mode 7 with mapping on: every colour but the disabled one is mapped.
+  PowerOn(PcMachine::kMda);
+  ASSERT_TRUE(ColorMapping);
+  Menu m = ThreeItemBox(kDouble, 25);
+  SubMenuDesc* s = m->Root;
+  DisableMenuItem(m, 12);
+  s->CurrentItem = Nth(s, 2);
+  DrawSubMenu(*s, nullptr);
+  ASSERT_EQ(MenuStatus(), 0);
+
+  // Row 9: ordinary item, selection character (position 1) at column 10.
+  EXPECT_EQ(TextAt(9, 9, 11), " Open file ");
+  EXPECT_EQ(AttrAt(9, 9), MapAttr(kColors.BodyColor));
+  EXPECT_EQ(AttrAt(10, 9), MapAttr(kColors.SelCharColor));
+  EXPECT_EQ(AttrAt(11, 9), MapAttr(kColors.BodyColor));
+  EXPECT_EQ(AttrAt(19, 9), MapAttr(kColors.BodyColor));
+  ASSERT_NE(MapAttr(kColors.SelCharColor), MapAttr(kColors.BodyColor));
+  // Row 10: disabled, raw colour across the whole text.
+  EXPECT_EQ(TextAt(9, 10, 11), " Save file ");
+  for (int c = 9; c <= 19; ++c) EXPECT_EQ(AttrAt(c, 10), kColors.DisabledColor);
+  EXPECT_NE(kColors.DisabledColor, MapAttr(kColors.DisabledColor));
+  // Row 11: current, one colour, no selection-character colour.
+  EXPECT_EQ(TextAt(9, 11, 11), " Save all  ");
+  for (int c = 9; c <= 19; ++c) EXPECT_EQ(AttrAt(c, 11), MapAttr(kColors.SelectColor));
+  EXPECT_EQ(CursorColAbs(), 9);
+  EXPECT_EQ(CursorRowAbs(), 11);
+  // Help row: the current item's help over the whole width.
+  EXPECT_EQ(TextAt(1, 25, 80), PadRight("Saves every file", 80));
+  for (int c = 1; c <= 80; ++c) EXPECT_EQ(AttrAt(c, 25), MapAttr(kColors.HelpColor));
+  EraseSubMenu(*s);
+  DisposeMenu(m);
+}
+
+std::string WithValue(const std::string& text, LongInt key) {
+  return text + "=" + std::to_string(key);
+}
+
+TEST_F(MenuDrawTest, DisplayFunctionReplacesTheTextAndTheScreenEdgeCutsIt) {
+  Menu m = NewMenu(CharSet{}, nullptr);
+  SubMenu(70, 3, 0, Horizontal, kNoFrame, kColors, "");
+  MenuItem("Abc", 1, 0, 7, "");      // "Abc=7" at columns 70..74
+  MenuItem("Defgh", 6, 0, 42, "");   // "Defgh=42" at 75..82, cut to 75..80
+  MenuItem("Far", 20, 0, 9, "");     // column 89: not drawn
+  PopSublevel();
+  SubMenuDesc* s = m->Root;
+  s->CurrentItem = s->FirstItem;
+  const std::vector<Word> before = Screen();
+  for (ItemDesc* i = s->FirstItem; i != nullptr; i = i->Next) DrawItem(*s, *i, WithValue);
+  EXPECT_EQ(MenuDisplayProc, &WithValue);
+  EXPECT_EQ(TextAt(70, 3, 11), "Abc=7Defgh=");
+  EXPECT_EQ(AttrAt(70, 3), kColors.SelectColor);
+  EXPECT_EQ(AttrAt(75, 3), kColors.BodyColor);
+  // Nothing ran past the edge onto the next row.
+  std::vector<Word> after = Screen();
+  for (std::size_t k = 0; k < after.size(); ++k) {
+    if (k / 80 != 2) {
+      EXPECT_EQ(after[k], before[k]) << "cell " << k;
+    }
+  }
+  DisposeMenu(m);
+}
+
+TEST_F(MenuDrawTest, LongHelpLineStopsAtTheScreenEdge) {
+  Menu m = NewMenu(CharSet{}, nullptr);
+  SubMenu(1, 2, 24, Vertical, kDouble, kColors, "");
+  MenuItem("Alpha", 1, 1, 1, std::string(100, 'h'));
+  PopSublevel();
+  const std::string row25 = TextAt(1, 25, 80);
+  DrawSubMenu(*m->Root, nullptr);
+  EXPECT_EQ(TextAt(1, 24, 80), std::string(80, 'h'));
+  EXPECT_EQ(TextAt(1, 25, 80), row25);
+  EraseSubMenu(*m->Root);
+  DisposeMenu(m);
+}
+
+TEST_F(MenuDrawTest, SecondLevelOnTheSameHelpRowGivesTheFirstOneBack) {
+  Menu m = NewMenu(CharSet{}, nullptr);
+  SubMenu(1, 2, 25, Vertical, kDouble, kColors, "");
+  MenuItem("Alpha", 1, 1, 1, "Alpha help");
+  SubMenu(12, 4, 25, Vertical, kDouble, kColors, "");
+  MenuItem("Beta", 1, 1, 2, "Beta help");
+  PopSublevel();
+  PopSublevel();
+  ResetMenu(m);
+  ASSERT_EQ(MenuStatus(), 0);
+  const std::string original = TextAt(1, 25, 80);
+  SubMenuDesc* root = m->Root;
+  SubMenuDesc* child = root->FirstItem->Child;
+
+  DrawSubMenu(*root, nullptr);
+  EXPECT_EQ(TextAt(1, 25, 80), PadRight("Alpha help", 80));
+  DrawSubMenu(*child, nullptr);
+  EXPECT_EQ(TextAt(1, 25, 80), PadRight("Beta help", 80));
+  EraseSubMenu(*child);
+  EXPECT_EQ(TextAt(1, 25, 80), PadRight("Alpha help", 80));
+  EraseSubMenu(*root);
+  EXPECT_EQ(TextAt(1, 25, 80), original);
+  DisposeMenu(m);
+}
+
+TEST_F(MenuDrawTest, EraseGivesTheScreenBackExactly) {
+  struct Case {
+    const char* what;
+    FrameArray frame;
+    Byte helpRow;
+    bool explode, shadow;
+    Byte shadowMode;
+    std::string header;
+  };
+  const std::vector<Case> cases = {
+      {"plain", kDouble, 0, false, false, 1, ""},
+      {"help row and header", kDouble, 24, false, false, 1, "Files"},
+      {"exploding", kDouble, 0, true, false, 1, "Files"},
+      {"block shadow", kDouble, 20, false, true, 0, ""},
+      {"colour shadow, exploding", kDouble, 20, true, true, 1, "A header wider than the box"},
+      {"unframed, shadowed, exploding", kNoFrame, 25, true, true, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LongInt blocks = HeapBlocksInUse();
+    Menu m = NewMenu(CharSet{}, nullptr);
+    SubMenu(8, 8, c.helpRow, Vertical, c.frame, kColors, c.header);
+    MenuItem("Open file", 1, 1, 11, "Opens a file");
+    MenuItem("Save file", 2, 1, 12, "Saves the file");
+    PopSublevel();
+    DefaultShadowMode = c.shadowMode;
+    SetMenuMode(m, c.explode, c.shadow, true);
+    SetMenuDelay(m, 3);
+    ASSERT_EQ(MenuStatus(), 0);
+    SubMenuDesc* s = m->Root;
+
+    const std::vector<Word> before = Screen();
+    const std::int64_t t0 = clock_.NowMs();
+    DrawSubMenu(*s, nullptr);
+    EXPECT_EQ(MenuStatus(), 0);
+    EXPECT_NE(Screen(), before);
+    EXPECT_NE(s->Draw.Covers, nullptr);
+    EXPECT_EQ(s->Draw.ShadowCovers != nullptr, c.shadow);
+    EXPECT_EQ(s->HelpCovers != nullptr, c.helpRow != 0);
+    EXPECT_EQ(clock_.NowMs() > t0, c.explode);
+    EXPECT_EQ(FrameChars, kDefaultFrameChars);  // the box's frame was lent
+    if (c.shadow) {
+      // The shadow sits below the box: row Bottom + 1 changed.
+      EXPECT_NE(Cell(s->Left + 2, s->Bottom + 1), before[std::size_t(s->Bottom * 80 + s->Left + 1)]);
+    }
+
+    const std::int64_t t1 = clock_.NowMs();
+    EraseSubMenu(*s);
+    EXPECT_EQ(clock_.NowMs() > t1, c.explode);  // imploded in stages
+    EXPECT_EQ(FrameChars, kDefaultFrameChars);
+    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(s->Draw.Covers, nullptr);
+    EXPECT_EQ(s->Draw.ShadowCovers, nullptr);
+    EXPECT_EQ(s->HelpCovers, nullptr);
+    EXPECT_FALSE(PcSpeaker().gateOn);
+    DisposeMenu(m);
+    EXPECT_EQ(HeapBlocksInUse(), blocks);
+    EXPECT_EQ(HeapBadFrees(), 0);
+  }
+}
+
+TEST_F(MenuDrawTest, HeaderIsCentredOnTheTopLine) {
+  Menu m = ThreeItemBox(kDouble);
+  ASSERT_EQ(m->Root->Right, 20);  // 13 columns
+  m->Root->Header = StringToHeap("Edit");
+  DrawSubMenu(*m->Root, nullptr);
+  // (13 - 4) div 2 = 4: from column 12.
+  EXPECT_EQ(TextAt(8, 8, 13), "\xC9\xCD\xCD\xCD" "Edit" "\xCD\xCD\xCD\xCD\xBB");
+  EXPECT_EQ(AttrAt(12, 8), kColors.HeaderColor);
+  EXPECT_EQ(AttrAt(11, 8), kColors.FrameColor);
+  EraseSubMenu(*m->Root);
+  DisposeMenu(m);
+}
+
+TEST_F(MenuDrawTest, OpeningSkipsADisabledCurrentItem) {
+  struct Case {
+    std::vector<LongInt> disabled;
+    int current;   // index before opening
+    int expected;  // index after
+  };
+  const std::vector<Case> cases = {
+      {{12}, 1, 2},          // forward to the next selectable one
+      {{13}, 2, 0},          // wrapping from the last to the first
+      {{11, 12, 13}, 1, 1},  // none selectable: stays
+      {{}, 1, 1},            // selectable: stays
+  };
+  for (const auto& c : cases) {
+    Menu m = ThreeItemBox(kDouble);
+    for (LongInt k : c.disabled) DisableMenuItem(m, k);
+    m->Root->CurrentItem = Nth(m->Root, c.current);
+    DrawSubMenu(*m->Root, nullptr);
+    EXPECT_EQ(m->Root->CurrentItem, Nth(m->Root, c.expected));
+    EraseSubMenu(*m->Root);
+    DisposeMenu(m);
+  }
+}
+
+// Root bar with a pull-down that has a pull-down of its own, all drawn.
+Menu ThreeLevels() {
+  Menu m = NewMenu(CharSet{}, nullptr);
+  SubMenu(1, 1, 25, Horizontal, kDouble, kColors, "");
+  MenuItem(" File ", 2, 2, 1, "File menu");
+  MenuItem(" Edit ", 9, 2, 2, "Edit menu");
+  SubMenu(9, 3, 25, Vertical, kDouble, kColors, "Edit");
+  MenuItem("Copy", 1, 1, 21, "Copy it");
+  MenuItem("Paste", 2, 1, 22, "Paste it");
+  SubMenu(20, 6, 0, Vertical, kDouble, kColors, "");
+  MenuItem("Plain", 1, 1, 221, "");
+  MenuItem("Fancy", 2, 1, 222, "");
+  PopSublevel();
+  PopSublevel();
+  PopSublevel();
+  SetMenuMode(m, true, true, false);
+  SetMenuDelay(m, 2);
+  return m;
+}
+
+TEST_F(MenuDrawTest, LevelsComeBackAfterEraseMenuLevels) {
+  const LongInt blocks = HeapBlocksInUse();
+  Menu m = ThreeLevels();
+  ASSERT_EQ(MenuStatus(), 0);
+  SubMenuDesc* root = m->Root;
+  SubMenuDesc* edit = root->LastItem->Child;
+  SubMenuDesc* paste = edit->LastItem->Child;
+  const std::vector<Word> background = Screen();
+
+  // Open the chain through a saved list, outermost first.
+  LevelNode* saved = nullptr;
+  for (SubMenuDesc* s : {paste, edit, root}) {
+    LevelNode* n = nullptr;
+    ASSERT_TRUE(GetMemCheck(n, Word(sizeof(LevelNode))));
+    *n = LevelNode{s, saved};
+    saved = n;
+  }
+  MenuItemHook = RecordHook;
+  RedrawMenuLevels(m, saved);
+  EXPECT_EQ(saved, nullptr);
+  EXPECT_TRUE(m->Displayed);
+  EXPECT_EQ(m->Current, paste);
+  ASSERT_NE(m->Levels, nullptr);
+  EXPECT_EQ(m->Levels->Sub, paste);
+  EXPECT_EQ(gHookKeys, std::vector<LongInt>{222});
+  const std::vector<Word> open = Screen();
+  EXPECT_EQ(TextAt(1, 25, 9), "Paste it ");  // innermost level with a help row
+
+  EraseMenuLevels(m, saved);
+  EXPECT_EQ(Screen(), background);
+  EXPECT_FALSE(m->Displayed);
+  EXPECT_EQ(m->Levels, nullptr);
+  EXPECT_EQ(m->Current, paste);
+  std::vector<SubMenuDesc*> order;
+  for (LevelNode* n = saved; n != nullptr; n = n->Next) order.push_back(n->Sub);
+  EXPECT_EQ(order, (std::vector<SubMenuDesc*>{root, edit, paste}));
+
+  RedrawMenuLevels(m, saved);
+  EXPECT_EQ(saved, nullptr);
+  EXPECT_EQ(Screen(), open);
+  EXPECT_EQ(m->Current, paste);
+  EXPECT_EQ(root->CurrentItem, root->LastItem);
+  EXPECT_EQ(edit->CurrentItem, edit->LastItem);
+
+  // EraseMenu with a reset: screen back, stack empty, first items current.
+  EraseMenu(m, true);
+  EXPECT_EQ(Screen(), background);
+  EXPECT_EQ(m->Levels, nullptr);
+  EXPECT_EQ(m->Current, nullptr);
+  EXPECT_FALSE(m->Displayed);
+  EXPECT_EQ(root->CurrentItem, root->FirstItem);
+  EXPECT_EQ(edit->CurrentItem, edit->FirstItem);
+  DisposeMenu(m);
+  EXPECT_EQ(HeapBlocksInUse(), blocks);
+  EXPECT_EQ(HeapBadFrees(), 0);
+}
+
+TEST_F(MenuDrawTest, DisposingADisplayedMenuGivesTheScreenBack) {
+  const LongInt blocks = HeapBlocksInUse();
+  const std::vector<Word> background = Screen();
+  Menu m = ThreeLevels();
+  LevelNode* saved = nullptr;
+  for (SubMenuDesc* s : {m->Root->LastItem->Child, m->Root}) {
+    LevelNode* n = nullptr;
+    ASSERT_TRUE(GetMemCheck(n, Word(sizeof(LevelNode))));
+    *n = LevelNode{s, saved};
+    saved = n;
+  }
+  RedrawMenuLevels(m, saved);
+  ASSERT_TRUE(m->Displayed);
+  ASSERT_NE(Screen(), background);
+  DisposeMenu(m);
+  EXPECT_EQ(Screen(), background);
+  EXPECT_EQ(HeapBlocksInUse(), blocks);
+  EXPECT_EQ(HeapBadFrees(), 0);
+}
+
+TEST_F(MenuDrawTest, BufferThatCannotBeHadStopsTheOpeningAndEraseStillRestores) {
+  // A box with a help row and a shadow takes three buffers, in this order:
+  // help row, box, shadow. Each one fails in turn.
+  for (int failing = 1; failing <= 3; ++failing) {
+    SCOPED_TRACE("failing buffer " + std::to_string(failing));
+    const LongInt blocks = HeapBlocksInUse();
+    Menu m = ThreeItemBox(kDouble, 25);
+    SetMenuMode(m, false, true, false);
+    ASSERT_EQ(MenuStatus(), 0);
+    const std::vector<Word> before = Screen();
+    HeapFailAfter(failing);
+    DrawSubMenu(*m->Root, nullptr);
+    HeapFailAfter(0);
+    EXPECT_EQ(MenuStatus(), 1);
+    // Nothing past the failure was drawn: no item is on the screen.
+    EXPECT_NE(TextAt(9, 9, 11), " Open file ");
+    EraseSubMenu(*m->Root);
+    EXPECT_EQ(Screen(), before);
+    DisposeMenu(m);
+    EXPECT_EQ(HeapBlocksInUse(), blocks);
+  }
+}
+
+TEST_F(MenuDrawTest, RedrawThatRunsOutOfMemoryKeepsWhatOpenedErasable) {
+  const LongInt blocks = HeapBlocksInUse();
+  const std::vector<Word> background = Screen();
+  Menu m = NewMenu(CharSet{}, nullptr);
+  SubMenu(1, 1, 0, Horizontal, kDouble, kColors, "");
+  MenuItem(" File ", 2, 2, 1, "");
+  SubMenu(2, 3, 0, Vertical, kDouble, kColors, "");
+  MenuItem("Open", 1, 1, 11, "");
+  PopSublevel();
+  PopSublevel();
+  ASSERT_EQ(MenuStatus(), 0);
+  LevelNode* saved = nullptr;
+  for (SubMenuDesc* s : {m->Root->FirstItem->Child, m->Root}) {
+    LevelNode* n = nullptr;
+    ASSERT_TRUE(GetMemCheck(n, Word(sizeof(LevelNode))));
+    *n = LevelNode{s, saved};
+    saved = n;
+  }
+  // Root: level node, box buffer; then the second level node fails.
+  HeapFailAfter(3);
+  RedrawMenuLevels(m, saved);
+  HeapFailAfter(0);
+  EXPECT_EQ(MenuStatus(), 1);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->Sub, m->Root->FirstItem->Child);
+  // The root is up and the menu says so, so erasing takes it down.
+  EXPECT_TRUE(m->Displayed);
+  EXPECT_EQ(m->Current, m->Root);
+  EraseMenu(m, false);
+  EXPECT_EQ(Screen(), background);
+  FreeMemCheck(saved, Word(sizeof(LevelNode)));
+  DisposeMenu(m);
+  EXPECT_EQ(HeapBlocksInUse(), blocks);
+}
+
+TEST_F(MenuDrawTest, EraseLevelsThatRunsOutOfMemoryLeavesAConsistentMenu) {
+  const std::vector<Word> background = Screen();
+  Menu m = ThreeLevels();
+  ASSERT_EQ(MenuStatus(), 0);
+  SubMenuDesc* root = m->Root;
+  SubMenuDesc* edit = root->LastItem->Child;
+  SubMenuDesc* paste = edit->LastItem->Child;
+  LevelNode* saved = nullptr;
+  for (SubMenuDesc* s : {paste, edit, root}) {
+    LevelNode* n = nullptr;
+    ASSERT_TRUE(GetMemCheck(n, Word(sizeof(LevelNode))));
+    *n = LevelNode{s, saved};
+    saved = n;
+  }
+  RedrawMenuLevels(m, saved);
+  const std::vector<Word> open = Screen();
+
+  // The innermost level is taken down; the node for the next one fails.
+  HeapFailAfter(2);
+  EraseMenuLevels(m, saved);
+  HeapFailAfter(0);
+  EXPECT_EQ(MenuStatus(), 1);
+  EXPECT_TRUE(m->Displayed);
+  ASSERT_NE(m->Levels, nullptr);
+  EXPECT_EQ(m->Levels->Sub, edit);
+  EXPECT_EQ(m->Current, edit);  // names a level that is still open
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->Sub, paste);
+  EXPECT_EQ(saved->Next, nullptr);
+
+  // Putting the saved level back completes the chain as it was.
+  RedrawMenuLevels(m, saved);
+  EXPECT_EQ(saved, nullptr);
+  EXPECT_EQ(Screen(), open);
+  EXPECT_EQ(m->Current, paste);
+  DisposeMenu(m);
+  EXPECT_EQ(Screen(), background);
+}
+
+bool gPointerShownWhileDrawing = false;
+std::string NotePointer(const std::string& text, LongInt) {
+  gPointerShownWhileDrawing = gPointerShownWhileDrawing || MouseVisible;
+  return text;
+}
+
+TEST_F(MenuDrawTest, PointerIsHiddenWhileDrawingAndShownAgainAfter) {
+  MouseReset();
+  ASSERT_TRUE(MouseFound);
+  Menu m = ThreeItemBox(kDouble);
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "pointer shown" : "pointer hidden");
+    if (shown) {
+      MouseOn();
+    } else {
+      MouseOff();
+    }
+    gPointerShownWhileDrawing = false;
+    DrawSubMenu(*m->Root, NotePointer);
+    EXPECT_FALSE(gPointerShownWhileDrawing);
+    EXPECT_EQ(MouseVisible, shown);
+    EraseSubMenu(*m->Root);
+    EXPECT_EQ(MouseVisible, shown);
+  }
+  MouseOff();
+  DisposeMenu(m);
+}
+
+}  // namespace
+}  // namespace tdms
