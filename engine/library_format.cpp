@@ -58,6 +58,7 @@ EntryState EntryStateOf(const LibraryDirectory& dir, int index) {
 std::string DirectorySignature(const LibraryDirectory& dir) { return NameField(dir, 0); }
 
 Byte RecordSizeOf(const LibraryDirectory& dir) {
+  if (dir.Bytes[0] != LibSignatureV2.size()) return 0;
   std::string sig = DirectorySignature(dir);
   if (sig == LibSignatureV1) return RecordSizeV1;
   if (sig == LibSignatureV2) return RecordSizeV2;
@@ -74,8 +75,9 @@ LibraryDirectory NewDirectory(Byte recordSize) {
 
 int FindLibraryEntry(const LibraryDirectory& dir, const std::string& name) {
   std::string wanted = UpcaseString(name.substr(0, LibNameLength));
+  // A length byte past the field's end names nothing that can be asked for.
   for (int i = 1; i <= LibEntryCount; ++i)
-    if (EntryName(dir, i) == wanted) return i;
+    if (dir.Bytes[NameFieldAt(i)] <= LibNameLength && EntryName(dir, i) == wanted) return i;
   return 0;
 }
 
