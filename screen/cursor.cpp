@@ -59,9 +59,10 @@ void ReadCursor(Byte& row, Byte& col) {
 }
 
 void CursorTo(Byte col, Byte row) {
-  const int r = int(row) - 1 + WinMinRow;
-  const int c = int(col) - 1 + WinMinCol;
-  if (r >= 0 && c >= 0 && r <= WinMaxRow && c <= WinMaxCol)
+  // 8-bit sums: 0 wraps to 255 and then overflows or lands past the window.
+  const int r = Byte(row - 1) + WinMinRow;
+  const int c = Byte(col - 1) + WinMinCol;
+  if (r <= 0xFF && c <= 0xFF && r <= WinMaxRow && c <= WinMaxCol)
     MoveCursor(Byte(r), Byte(c));
   CheckConsoleConflict();
 }
