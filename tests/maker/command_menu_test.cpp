@@ -147,6 +147,8 @@ const Screen kScreens[] = {
      {0x17, 0x4E, 0x1B, 0x7E, 0x1E, 0x0E, 0x17, 0x03}, 0x0E, 0x0E},
 };
 
+void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
+
 class CommandMenuTree : public ::testing::TestWithParam<Screen> {
  protected:
   void TearDown() override { FreeMakerState(); }
@@ -248,6 +250,29 @@ TEST(CommandMenuLayout, BoxesFitTheirItems) {
   const SubMenuDesc* file = bar->LastItem->Child;
   EXPECT_EQ(file->Right, 53 - 1 + 4 + 18);
   EXPECT_EQ(file->Bottom, 8 - 1 + 2 + 5);
+  FreeMakerState();
+}
+
+// On the screen, the values stand at the right edge of the Defaults
+// pull-down (columns 15 to 29 inside its frame), not after the words.
+TEST(CommandMenuOnScreen, ValuesEndAtTheRightEdgeOfTheBox) {
+  StartLayers(PcMachine::kVga);
+  ASSERT_TRUE(InitMaker());
+  ASSERT_TRUE(BuildCommandMenu());
+  SelectMenuItem(CommandMenu, 30);  // Map: opens Global and Defaults
+  ASSERT_EQ(MenuStatus(), 0);
+  auto rowText = [](int row, int from, int to) {
+    std::string t;
+    for (int col = from; col <= to; ++col)
+      t += char(PcReadCell(VideoSeg, (row - 1) * ScreenWidth + col - 1) & 0xFF);
+    return t;
+  };
+  EXPECT_EQ(rowText(14, 14, 30), "\xBA Help row     1\xBA");
+  EXPECT_EQ(rowText(15, 14, 30), "\xBA Orientation  V\xBA");
+  EXPECT_EQ(rowText(16, 14, 30), "\xBA Explode    Off\xBA");
+  EXPECT_EQ(rowText(18, 14, 30), "\xBA Delay       10\xBA");
+  EXPECT_EQ(rowText(19, 14, 30), "\xBA Map        Off\xBA");
+  EXPECT_EQ(rowText(20, 14, 30), "\xBA Restore       \xBA");
   FreeMakerState();
 }
 
@@ -368,6 +393,8 @@ const DisplayCase kDisplayCases[] = {
      "5"},
     {"empty text", {}, "", 26, ""},
 };
+
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.what; }
 
 class CommandDisplayTest : public ::testing::TestWithParam<DisplayCase> {
  protected:

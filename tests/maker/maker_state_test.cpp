@@ -57,6 +57,8 @@ const StateCase kStateCases[] = {
      false, false},
 };
 
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.what; }
+
 class StateSwitches : public ::testing::TestWithParam<StateCase> {
  protected:
   void SetUp() override {
@@ -178,6 +180,8 @@ Byte CommandOf(std::vector<Word> keys) {
   EXPECT_EQ(gReads, gKeys.size()) << "keys read";
   return cmd;
 }
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class StartUp : public ::testing::TestWithParam<StartCase> {
  protected:
