@@ -1,0 +1,75 @@
+// Terminal output writer: turns frames of PC text cells into the escape
+// sequences that bring a terminal up to date. It keeps the last frame sent
+// (front buffer) and sends only the cells that differ, moving the cursor only
+// where a run of changed cells does not continue, and colour changes only
+// where the attribute differs from the last one sent. Pure: bytes go into a
+// string, the host writes them with one write().
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "util/types.h"
+
+namespace tdms {
+
+struct TerminalCaps {
+  bool utf8 = true;          // glyphs as UTF-8, else nearest ASCII
+  bool trueColor = false;    // exact PC colours through 38;2 / 48;2
+  bool linuxConsole = false; // cursor shapes through ESC [ ? n c
+};
+
+// Terminal cursor shapes the PC scan-line pairs map to.
+enum class CursorStyle : Byte { Hidden, Thin, Thick, Full };
+
+// Maps a PC cursor (first and last scan line of a cell of cellLines lines)
+// to a terminal shape: a first line with bit 5 set or after the last line
+// hides it; starting at line 0 is full; no taller than the layout's thin
+// cursor (3 lines in an 8-line cell, else 2) is thin; anything else thick.
+CursorStyle ClassifyCursor(Byte first, Byte last, int cellLines);
+
+// One frame: the emulated screen as it is to be seen (the mouse pointer
+// already applied).
+struct TerminalFrame {
+  int columns = 80, rows = 25;
+  const Word* cells = nullptr;  // columns * rows, row after row
+  bool mono = false;            // monochrome adapter: mode 7 attribute rules
+  bool cursorVisible = false;
+  int cursorRow = 0, cursorCol = 0;  // from 0
+  CursorStyle cursorStyle = CursorStyle::Thin;
+};
+
+struct TerminalWriter {
+  TerminalCaps caps;
+  int termColumns = 80, termRows = 25;  // the terminal's size
+  std::vector<Word> front;              // what the terminal shows
+  int frontColumns = 0, frontRows = 0;
+  bool frontValid = false;              // false: the next frame redraws all
+  bool tooSmall = false;                // the size message is up
+  int atRow = -1, atCol = -1;           // terminal cursor now; -1 unknown
+  int fg = -1, bg = -1, blink = -1, underline = -1;  // SGR in force; -1 unknown
+  int cursorShown = -1;                 // -1 unknown
+  int styleSent = -1;
+};
+
+void InitTerminalWriter(TerminalWriter& w, const TerminalCaps& caps);
+
+// The terminal's contents are lost or unknown (start, resize, resume): the
+// next frame clears and redraws everything.
+void InvalidateTerminal(TerminalWriter& w);
+
+// The terminal's size changed; the next frame redraws (or shows the size
+// message when the terminal is smaller than the frame).
+void SetTerminalSize(TerminalWriter& w, int columns, int rows);
+
+// Appends to out what brings the terminal from its front buffer to frame.
+// Nothing is appended when nothing changed.
+void RenderFrame(TerminalWriter& w, const TerminalFrame& frame, std::string& out);
+
+// Sequences that take over the terminal (alternate screen, no autowrap,
+// mouse reports with motion in SGR form, Esc-prefixed Alt) and give it back
+// in the reverse order (cursor shape and visibility to the defaults).
+std::string TerminalEnterSequence(const TerminalCaps& caps);
+std::string TerminalLeaveSequence(const TerminalCaps& caps);
+
+}  // namespace tdms

@@ -1,0 +1,403 @@
+#include "platform/terminal_output.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace tdms {
+namespace {
+
+// A small terminal that understands what the writer may send (CUP, CHA,
+// SGR, ED 2, cursor visibility and shape, UTF-8 text) and fails the test on
+// anything else. It checks output by its effect, not its exact bytes.
+struct VirtualTerminal {
+  struct Cell {
+    char32_t glyph = U' ';
+    int fg = -1, bg = -1;  // ANSI colour number, -1 default
+    bool blink = false, underline = false;
+  };
+  int cols, rows;
+  std::vector<Cell> cells;
+  int row = 0, col = 0;
+  int fg = -1, bg = -1;
+  bool blink = false, underline = false;
+  bool cursorShown = true;
+  int shape = 0;
+
+  VirtualTerminal(int c, int r) : cols(c), rows(r), cells(std::size_t(c) * r) {}
+
+  Cell& At(int r, int c) { return cells[std::size_t(r) * cols + c]; }
+
+  void Sgr(const std::vector<int>& p) {
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      int v = p[i];
+      if (v == 0) {
+        fg = bg = -1;
+        blink = underline = false;
+      } else if (v == 5) {
+        blink = true;
+      } else if (v == 25) {
+        blink = false;
+      } else if (v == 4) {
+        underline = true;
+      } else if (v == 24) {
+        underline = false;
+      } else if (v >= 30 && v <= 37) {
+        fg = v - 30;
+      } else if (v >= 90 && v <= 97) {
+        fg = v - 90 + 8;
+      } else if (v >= 40 && v <= 47) {
+        bg = v - 40;
+      } else if (v >= 100 && v <= 107) {
+        bg = v - 100 + 8;
+      } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+        int rgb = p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4];
+        (v == 38 ? fg : bg) = 1000 + rgb;  // true colour marked apart
+        i += 4;
+      } else {
+        ADD_FAILURE() << "unexpected SGR " << v;
+      }
+    }
+  }
+
+  void Feed(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+      unsigned char b = s[i];
+      if (b == 0x1B) {
+        ASSERT_LT(i + 1, s.size());
+        ASSERT_EQ(s[i + 1], '[');
+        i += 2;
+        bool priv = false;
+        if (s[i] == '?') {
+          priv = true;
+          ++i;
+        }
+        std::vector<int> p;
+        int cur = -1;
+        std::string inter;
+        while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';' || s[i] == ' ')) {
+          if (s[i] == ';') {
+            p.push_back(cur < 0 ? 0 : cur);
+            cur = -1;
+          } else if (s[i] == ' ') {
+            inter += ' ';
+          } else {
+            cur = (cur < 0 ? 0 : cur) * 10 + (s[i] - '0');
+          }
+          ++i;
+        }
+        p.push_back(cur < 0 ? 0 : cur);
+        ASSERT_LT(i, s.size());
+        char fin = s[i++];
+        if (priv) {
+          if (p[0] == 25 && (fin == 'h' || fin == 'l')) {
+            cursorShown = fin == 'h';
+          } else if (fin != 'c') {
+            ADD_FAILURE() << "unexpected private mode " << p[0] << fin;
+          }
+          continue;
+        }
+        if (inter == " " && fin == 'q') {
+          shape = p[0];
+        } else if (fin == 'H') {
+          row = (p.size() > 0 && p[0] > 0 ? p[0] : 1) - 1;
+          col = (p.size() > 1 && p[1] > 0 ? p[1] : 1) - 1;
+        } else if (fin == 'G') {
+          col = (p[0] > 0 ? p[0] : 1) - 1;
+        } else if (fin == 'J' && p[0] == 2) {
+          for (Cell& c : cells) c = Cell{U' ', fg, bg, false, false};
+        } else if (fin == 'm') {
+          Sgr(p);
+        } else {
+          ADD_FAILURE() << "unexpected sequence final " << fin;
+        }
+        continue;
+      }
+      ASSERT_GE(b, 0x20) << "control byte in output";
+      char32_t u;
+      int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      u = n == 1 ? b : (b & (0x7F >> n));
+      for (int k = 1; k < n; ++k) u = (u << 6) | (s[i + k] & 0x3F);
+      i += n;
+      ASSERT_LT(row, rows);
+      ASSERT_LT(col, cols) << "write past the right edge";
+      At(row, col) = Cell{u, fg, bg, blink, underline};
+      if (col < cols - 1) ++col;  // no autowrap
+    }
+  }
+};
+
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Whether the terminal shows frame f exactly (16-colour mode).
+void ExpectShows(VirtualTerminal& t, const std::vector<Word>& cells, int cols, int rows) {
+  int bad = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      Word v = cells[std::size_t(r) * cols + c];
+      const VirtualTerminal::Cell& got = t.At(r, c);
+      Byte a = Byte(v >> 8);
+      int fg = kAnsiOfPc[a & 7] + ((a & 8) ? 8 : 0);
+      int bg = kAnsiOfPc[(a >> 4) & 7];
+      if (got.glyph != Cp437ToUnicode(Byte(v)) || got.fg != fg || got.bg != bg ||
+          got.blink != bool(a & 0x80)) {
+        if (++bad < 5) ADD_FAILURE() << "cell " << r << "," << c << " differs";
+      }
+    }
+  EXPECT_EQ(bad, 0);
+}
+
+std::vector<Word> RandomFrame(std::mt19937& rng, int cols, int rows) {
+  std::vector<Word> f(std::size_t(cols) * rows);
+  for (Word& w : f) w = Word(rng());
+  return f;
+}
+
+TerminalFrame FrameOf(const std::vector<Word>& cells, int cols, int rows) {
+  TerminalFrame f;
+  f.columns = cols;
+  f.rows = rows;
+  f.cells = cells.data();
+  return f;
+}
+
+TEST(TerminalOutput, FirstFrameShowsEveryCell) {
+  std::mt19937 rng(1);
+  for (int rows : {25, 43, 50}) {
+    SCOPED_TRACE(rows);
+    std::vector<Word> cells = RandomFrame(rng, 80, rows);
+    TerminalWriter w;
+    InitTerminalWriter(w, TerminalCaps{});
+    SetTerminalSize(w, 100, 60);
+    std::string out;
+    RenderFrame(w, FrameOf(cells, 80, rows), out);
+    VirtualTerminal t(100, 60);
+    t.Feed(out);
+    ExpectShows(t, cells, 80, rows);
+  }
+}
+
+TEST(TerminalOutput, OnlyChangedCellsAreSentAndTheResultStaysExact) {
+  std::mt19937 rng(7);
+  std::vector<Word> cells = RandomFrame(rng, 80, 25);
+  TerminalWriter w;
+  InitTerminalWriter(w, TerminalCaps{});
+  VirtualTerminal t(80, 25);
+  std::string out;
+  RenderFrame(w, FrameOf(cells, 80, 25), out);
+  t.Feed(out);
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE(step);
+    const int changes = int(rng() % 12);
+    for (int k = 0; k < changes; ++k) {
+      std::size_t at = rng() % cells.size();
+      // Runs of neighbours, last columns and the bottom-right corner too.
+      int run = 1 + int(rng() % 5);
+      if (k == 0 && step % 10 == 0) at = cells.size() - 1;
+      for (int j = 0; j < run && at + j < cells.size(); ++j) cells[at + j] = Word(rng());
+    }
+    out.clear();
+    RenderFrame(w, FrameOf(cells, 80, 25), out);
+    if (changes == 0) EXPECT_EQ(out, "");
+    t.Feed(out);
+    ExpectShows(t, cells, 80, 25);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(TerminalOutput, ByteCostOfSmallAndWholeScreenChanges) {
+  std::vector<Word> cells(80 * 25, 0x1720);
+  TerminalWriter w;
+  InitTerminalWriter(w, TerminalCaps{});
+  std::string out;
+  RenderFrame(w, FrameOf(cells, 80, 25), out);
+  const std::size_t fullBytes = out.size();
+
+  struct Case {
+    int row, col;
+    Word value;
+    std::size_t maxBytes;
+    const char* what;
+  };
+  const Case cases[] = {
+      {10, 40, 0x1741, 20, "a character, same colours"},
+      {10, 41, 0x4E41, 30, "a character in new colours"},
+      {24, 79, 0x70C9, 40, "the bottom-right corner, a box glyph"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cells[std::size_t(c.row) * 80 + c.col] = c.value;
+    out.clear();
+    RenderFrame(w, FrameOf(cells, 80, 25), out);
+    EXPECT_GT(out.size(), 0u);
+    EXPECT_LE(out.size(), c.maxBytes) << out.size();
+  }
+  // A whole-screen change of one attribute costs about a byte per cell,
+  // not a move per cell.
+  for (Word& v : cells) v = 0x1E00 | 'x';
+  out.clear();
+  RenderFrame(w, FrameOf(cells, 80, 25), out);
+  EXPECT_LT(out.size(), 80u * 25u + 25u * 10u);
+  EXPECT_LE(fullBytes, 80u * 25u + 25u * 10u + 40u);
+}
+
+TEST(TerminalOutput, CursorPositionVisibilityAndShape) {
+  std::vector<Word> cells(80 * 25, 0x0720);
+  TerminalWriter w;
+  InitTerminalWriter(w, TerminalCaps{});
+  VirtualTerminal t(80, 25);
+  struct Step {
+    bool visible;
+    int row, col;
+    CursorStyle style;
+    bool shown;
+    int shape;  // DECSCUSR expected afterwards
+  };
+  const Step steps[] = {
+      {true, 4, 9, CursorStyle::Thin, true, 3},
+      {true, 4, 10, CursorStyle::Thick, true, 1},
+      {false, 4, 10, CursorStyle::Thick, false, 1},
+      {true, 0, 0, CursorStyle::Full, true, 2},
+      {true, 30, 0, CursorStyle::Thin, false, 2},  // off the screen: hidden
+  };
+  for (const Step& s : steps) {
+    TerminalFrame f = FrameOf(cells, 80, 25);
+    f.cursorVisible = s.visible;
+    f.cursorRow = s.row;
+    f.cursorCol = s.col;
+    f.cursorStyle = s.style;
+    std::string out;
+    RenderFrame(w, f, out);
+    t.Feed(out);
+    EXPECT_EQ(t.cursorShown, s.shown);
+    EXPECT_EQ(t.shape, s.shape);
+    if (s.shown) {
+      EXPECT_EQ(t.row, s.row);
+      EXPECT_EQ(t.col, s.col);
+    }
+  }
+  // A cell written elsewhere: the cursor is put back where it belongs.
+  cells[0] = 0x0741;
+  TerminalFrame f = FrameOf(cells, 80, 25);
+  f.cursorVisible = true;
+  f.cursorRow = 3;
+  f.cursorCol = 3;
+  std::string out;
+  RenderFrame(w, f, out);
+  t.Feed(out);
+  EXPECT_EQ(t.row, 3);
+  EXPECT_EQ(t.col, 3);
+}
+
+TEST(TerminalOutput, CursorShapesPerLayout) {
+  struct Case {
+    Byte first, last;
+    int cellLines;
+    CursorStyle style;
+  };
+  const Case cases[] = {
+      {6, 7, 16, CursorStyle::Thin},  {5, 7, 16, CursorStyle::Thick},
+      {0, 7, 16, CursorStyle::Full},  {5, 7, 8, CursorStyle::Thin},
+      {3, 7, 8, CursorStyle::Thick},  {0, 7, 8, CursorStyle::Full},
+      {11, 12, 14, CursorStyle::Thin}, {9, 12, 14, CursorStyle::Thick},
+      {0, 12, 14, CursorStyle::Full}, {0x20, 0, 16, CursorStyle::Hidden},
+      {0x26, 7, 16, CursorStyle::Hidden}, {7, 6, 16, CursorStyle::Hidden},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ClassifyCursor(c.first, c.last, c.cellLines), c.style)
+        << int(c.first) << "-" << int(c.last) << " of " << c.cellLines;
+}
+
+TEST(TerminalOutput, TooSmallTerminalGetsAMessageThenARedraw) {
+  std::vector<Word> cells(80 * 25, 0x1F41);
+  TerminalWriter w;
+  InitTerminalWriter(w, TerminalCaps{});
+  SetTerminalSize(w, 60, 20);
+  std::string out;
+  RenderFrame(w, FrameOf(cells, 80, 25), out);
+  EXPECT_NE(out.find("Terminal too small: needs 80x25, has 60x20"), std::string::npos);
+  out.clear();
+  RenderFrame(w, FrameOf(cells, 80, 25), out);
+  EXPECT_EQ(out, "");  // the message is not repeated
+  SetTerminalSize(w, 80, 25);
+  out.clear();
+  RenderFrame(w, FrameOf(cells, 80, 25), out);
+  VirtualTerminal t(80, 25);
+  t.Feed(out);
+  ExpectShows(t, cells, 80, 25);
+}
+
+TEST(TerminalOutput, AsciiFallbackAndTrueColour) {
+  std::vector<Word> cells = {0x07C9, 0x07CD, 0x07BA, 0x0782, 0x4E41};
+  TerminalCaps caps;
+  caps.utf8 = false;
+  caps.trueColor = true;
+  TerminalWriter w;
+  InitTerminalWriter(w, caps);
+  std::string out;
+  RenderFrame(w, FrameOf(cells, 5, 1), out);
+  VirtualTerminal t(80, 25);
+  t.Feed(out);
+  std::u32string row;
+  for (int c = 0; c < 5; ++c) row.push_back(t.At(0, c).glyph);
+  EXPECT_EQ(row, U"+-|eA");
+  EXPECT_EQ(t.At(0, 4).fg, 1000 + 0xFFFF55);  // yellow
+  EXPECT_EQ(t.At(0, 4).bg, 1000 + 0xAA0000);  // red
+  for (unsigned char b : out) EXPECT_LT(b, 0x80);
+}
+
+TEST(TerminalOutput, MonochromeLooks) {
+  struct Case {
+    Byte attr;
+    int fg, bg;
+    bool underline;
+    const char* what;
+  };
+  // ANSI numbers: 7 grey, 15 bright white, 0 black.
+  const Case cases[] = {
+      {0x07, 7, 0, false, "normal"},   {0x0F, 15, 0, false, "bright"},
+      {0x01, 7, 0, true, "underline"}, {0x09, 15, 0, true, "bright underline"},
+      {0x70, 0, 7, false, "reverse"},  {0x00, 0, 0, false, "invisible"},
+      {0x1E, 15, 0, false, "a colour attribute: bright"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Word> cells = {Word(c.attr << 8 | 'M')};
+    TerminalWriter w;
+    InitTerminalWriter(w, TerminalCaps{});
+    TerminalFrame f = FrameOf(cells, 1, 1);
+    f.mono = true;
+    std::string out;
+    RenderFrame(w, f, out);
+    VirtualTerminal t(80, 25);
+    t.Feed(out);
+    EXPECT_EQ(t.At(0, 0).fg, c.fg);
+    EXPECT_EQ(t.At(0, 0).bg, c.bg);
+    EXPECT_EQ(t.At(0, 0).underline, c.underline);
+  }
+}
+
+TEST(TerminalOutput, LeaveUndoesEnterInReverse) {
+  TerminalCaps caps;
+  std::string enter = TerminalEnterSequence(caps), leave = TerminalLeaveSequence(caps);
+  for (const char* mode : {"1049", "7", "1000", "1002", "1003", "1006"}) {
+    std::string on = std::string("\x1b[?") + mode + "h";
+    std::string off = std::string("\x1b[?") + mode + (std::string(mode) == "7" ? "h" : "l");
+    EXPECT_NE(enter.find(std::string("\x1b[?") + mode + (std::string(mode) == "7" ? "l" : "h")),
+              std::string::npos)
+        << mode;
+    EXPECT_NE(leave.find(off), std::string::npos) << mode;
+  }
+  // Mouse reporting goes off before the screen is given back.
+  EXPECT_LT(leave.find("\x1b[?1000l"), leave.find("\x1b[?1049l"));
+  EXPECT_NE(leave.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(leave.find("\x1b[0 q"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tdms
