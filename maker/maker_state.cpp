@@ -41,35 +41,11 @@ constexpr LongInt kNeedItemKeys[] = {
 constexpr Byte kNeedItemChars[] = {kCtrlA, kCtrlC, kCtrlD, kCtrlE,
                                    kCtrlN, kCtrlO, kCtrlS, kCtrlW};
 
-struct ExitCharCommand {
-  Byte exitChar;
-  CommandCode code;
-};
-constexpr ExitCharCommand kExitCharCommands[] = {
-    {kCtrlA, Cmd::ItemMove},   {kCtrlC, Cmd::Choose},  {kCtrlD, Cmd::SubmenuDrag},
-    {kCtrlE, Cmd::ItemEdit},   {kCtrlI, Cmd::ItemAdd}, {kCtrlN, Cmd::New},
-    {kCtrlO, Cmd::ItemOrder},  {kCtrlP, Cmd::PackLib}, {kCtrlQ, Cmd::Quit},
-    {kCtrlR, Cmd::ReadLib},    {kCtrlS, Cmd::SubmenuAdd},
-    {kCtrlW, Cmd::WriteLib}};
-
 void HandOverExitKeys() {
   if (CommandMenu) SetMenuExitKeys(CommandMenu, CommandExitKeys);
 }
 
 }  // namespace
-
-CharSet CommandExitKeysAsBuilt() {
-  CharSet s;
-  for (const ExitCharCommand& e : kExitCharCommands) s.Add(e.exitChar);
-  return s;
-}
-
-CharSet UserExitKeys() {
-  CharSet s;
-  s.Add(' ');
-  for (int c = 187; c <= 196; ++c) s.Add(Byte(c));
-  return s;
-}
 
 bool MonochromeScreen() {
   Byte mode = Byte(VideoMode & 0xFF);
