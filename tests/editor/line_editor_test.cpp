@@ -353,7 +353,7 @@ TEST_F(LineEditorTest, EachEditStartsInTheDefaultMode) {
 TEST_F(LineEditorTest, CtrlBreakCancelsTheEditAndNotTheProgram) {
   bool breakDuring = true;
   host.Key(Ch('X')).Check([&] { breakDuring = BreakEnabled; });
-  host.Break().Key(kCtrlBreak);
+  host.Break();  // the key word 0000h and the break interrupt
   bool escaped = false;
   std::string text = "hello";
   HeadlessRun run = RunHeadless(host, [&] {
@@ -365,6 +365,7 @@ TEST_F(LineEditorTest, CtrlBreakCancelsTheEditAndNotTheProgram) {
   });
   EXPECT_TRUE(run.returned);
   EXPECT_FALSE(run.exited);
+  EXPECT_TRUE(host.ScriptEmpty());
   EXPECT_FALSE(breakDuring);
   EXPECT_TRUE(BreakEnabled);
   EXPECT_FALSE(BreakPending);
