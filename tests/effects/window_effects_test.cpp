@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless_host.h"
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
@@ -32,26 +33,20 @@ Word CellAt(const std::vector<Word>& s, int col, int row) {
   return s[std::size_t((row - 1) * PcScreenColumns() + (col - 1))];
 }
 
-// Clock that only moves when the program pauses; each pause leaves one
-// picture of the screen and the speaker behind.
-class StageCamera : public Host {
+// The headless host's virtual clock, plus a picture of the screen and the
+// speaker each time a stage is presented before its pause.
+class StageCamera : public HeadlessHost {
  public:
   struct Shot {
     std::vector<Word> screen;
     PcSpeakerState speaker;
   };
-  void Idle(std::int64_t untilMs) override {
-    if (untilMs <= now_) return;
-    now_ = untilMs;
+  void Present() override {
+    HeadlessHost::Present();
     shots.push_back(Shot{Screen(), PcSpeaker()});
   }
-  std::int64_t NowMs() override { return now_; }
-  void Present() override {}
 
   std::vector<Shot> shots;
-
- private:
-  std::int64_t now_ = 0;
 };
 
 // Columns and rows of cells that differ from the background.

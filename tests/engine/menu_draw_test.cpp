@@ -11,6 +11,7 @@
 #include "effects/window_effects.h"
 #include "engine/menu_choice.h"
 #include "engine/menu_model.h"
+#include "platform/headless_host.h"
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
@@ -38,19 +39,6 @@ std::string TextAt(int col, int row, int n) {
   for (int c = col; c < col + n; ++c) s += char(Cell(c, row) & 0xFF);
   return s;
 }
-
-// Virtual clock so that exploding boxes pause without sleeping.
-class VirtualClock : public Host {
- public:
-  void Idle(std::int64_t untilMs) override {
-    if (untilMs > now_) now_ = untilMs;
-  }
-  std::int64_t NowMs() override { return now_; }
-  void Present() override {}
-
- private:
-  std::int64_t now_ = 0;
-};
 
 std::vector<LongInt> gHookKeys;
 void RecordHook(LongInt key) { gHookKeys.push_back(key); }
@@ -85,7 +73,7 @@ class MenuDrawTest : public ::testing::Test {
                   Byte(1 + (r * 3 + c) % 14));
   }
 
-  VirtualClock clock_;
+  HeadlessHost clock_;  // virtual time: exploding boxes pause without sleeping
 };
 
 // A vertical box at (8, 8) holding "Open file", "Save file", "Save all".
