@@ -16,7 +16,7 @@ constexpr Byte kEnd = 0;  // length byte that ends a key table
 }  // namespace
 
 // Entries: length (key bytes + 1), key bytes, command.
-const EditKeyArrayData DefaultEditKeyData = {
+constexpr EditKeyArrayData DefaultEditKeyData = {
     {16, 'k', 'v', 'e', 'd', 'i', 't', ' ', 'k', 'e', 'y', ' ', 'a', 'r', 'r',
      'a', 'y'},
     {
