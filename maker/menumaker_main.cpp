@@ -1,2 +1,123 @@
-// menumaker: parses the options, starts the layers and runs the maker.
-int main() { return 0; }
+// menumaker: parses the options, sets up the emulated PC on the terminal and
+// runs the maker (or the key test screen).
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "maker/keytest.h"
+#include "maker/maker_main.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+#include "platform/terminal_host.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: menumaker [options] [library [menu]]\n"
+    "Designs pull-down and pop-up text menus and stores them in menu libraries.\n"
+    "A library named on the command line is read at start-up.\n"
+    "\n"
+    "Options:\n"
+    "  --rows 25|43|50  screen rows (43 and 50 are the 8x8 character layouts)\n"
+    "  --mono           run as on a monochrome adapter (mode 7)\n"
+    "  --keytest        show the key word of each key and mouse button pressed;\n"
+    "                   press Esc twice in a row to end\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "\n"
+    "The screen needs a terminal of at least 80 columns and the chosen rows.\n"
+    "SIGINT (kill -INT) acts as the PC's Ctrl-Break; Ctrl-C is an ordinary key.\n"
+    "TDMS_ESCDELAY sets how many milliseconds Esc waits for a following key\n"
+    "(default 25). Under tmux, set escape-time to 10-50 for a quick Esc.\n";
+
+constexpr const char* kVersion = "menumaker (Tarnwick Dynamic Menu System) 1.0\n";
+
+struct Options {
+  int rows = 25;
+  bool mono = false;
+  bool keytest = false;
+  std::vector<std::string> args;
+};
+
+// 0 to run, otherwise the exit code (after help, version or an error).
+int ParseOptions(int argc, char** argv, Options& o, bool& done) {
+  done = false;
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (optionsEnd || a.size() < 2 || a[0] != '-' || a[1] != '-') {
+      o.args.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnd = true;
+    } else if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      done = true;
+      return 0;
+    } else if (a == "--version") {
+      std::fputs(kVersion, stdout);
+      done = true;
+      return 0;
+    } else if (a == "--mono") {
+      o.mono = true;
+    } else if (a == "--keytest") {
+      o.keytest = true;
+    } else if (a == "--rows" || a.rfind("--rows=", 0) == 0) {
+      std::string v;
+      if (a == "--rows") {
+        if (i + 1 >= argc) {
+          std::fputs("menumaker: --rows needs a value: 25, 43 or 50\n", stderr);
+          done = true;
+          return 2;
+        }
+        v = argv[++i];
+      } else {
+        v = a.substr(7);
+      }
+      if (v != "25" && v != "43" && v != "50") {
+        std::fprintf(stderr, "menumaker: --rows takes 25, 43 or 50, not '%s'\n", v.c_str());
+        done = true;
+        return 2;
+      }
+      o.rows = std::stoi(v);
+    } else {
+      std::fprintf(stderr, "menumaker: unknown option '%s'\n%s", a.c_str(), kUsage);
+      done = true;
+      return 2;
+    }
+  }
+  return 0;
+}
+
+// The machine that shows the chosen layout: 43 rows is the EGA's 8x8 layout,
+// 50 rows the VGA's.
+tdms::PcMachine MachineFor(const Options& o) {
+  using tdms::PcMachine;
+  if (o.mono) return o.rows == 43 ? PcMachine::kEgaMono : o.rows == 50 ? PcMachine::kVgaMono : PcMachine::kMda;
+  return o.rows == 43 ? PcMachine::kEga : PcMachine::kVga;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  bool done = false;
+  int rc = ParseOptions(argc, argv, o, done);
+  if (done) return rc;
+
+  tdms::PcPowerOn(MachineFor(o), tdms::Byte(o.rows));
+  tdms::TerminalHost host;
+  std::string error;
+  if (!host.Start(error)) {
+    std::fprintf(stderr, "menumaker: %s\n", error.c_str());
+    return 1;
+  }
+  tdms::SetActiveHost(&host);
+  rc = o.keytest ? tdms::RunKeyTest() : tdms::MakerMain(o.args);
+  host.Present();
+  tdms::SetActiveHost(nullptr);
+  host.Stop();
+  return rc;
+}

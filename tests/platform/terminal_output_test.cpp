@@ -203,7 +203,9 @@ TEST(TerminalOutput, OnlyChangedCellsAreSentAndTheResultStaysExact) {
     }
     out.clear();
     RenderFrame(w, FrameOf(cells, 80, 25), out);
-    if (changes == 0) EXPECT_EQ(out, "");
+    if (changes == 0) {
+      EXPECT_EQ(out, "");
+    }
     t.Feed(out);
     ExpectShows(t, cells, 80, 25);
     if (HasFailure()) return;

@@ -1,0 +1,66 @@
+// Terminal host: the emulated PC on the controlling terminal. It owns the
+// terminal for the run (raw mode, alternate screen, mouse reports), presents
+// video memory through the output writer, and turns what the terminal sends
+// into key words and mouse events through the input decoder. Waiting is a
+// poll() on the terminal and a signal pipe: no processor time while idle.
+//
+// The terminal is given back on every way out: Stop(), exit(), SIGTERM,
+// SIGHUP, SIGQUIT, SIGPIPE and crashes (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT: restored, then the signal takes its course). SIGTSTP from outside
+// gives the terminal back, stops, and takes it again on SIGCONT. SIGINT is the
+// PC's break key; the keyboard's own Ctrl-C is an ordinary key.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/terminal_input.h"
+#include "platform/terminal_output.h"
+
+namespace tdms {
+
+class TerminalHost : public Host {
+ public:
+  TerminalHost() = default;
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // Takes over the controlling terminal. False (with a message in error)
+  // when there is none or it cannot be set up; nothing is changed then.
+  bool Start(std::string& error);
+  // Gives the terminal back as it was. Safe to call twice.
+  void Stop();
+
+  void Idle(std::int64_t untilMs) override;
+  std::int64_t NowMs() override;
+  void Present() override;
+
+  const TerminalCaps& Caps() const { return writer_.caps; }
+  // Bytes written to the terminal so far (for measurements).
+  std::uint64_t bytesSent = 0;
+
+ private:
+  bool HandleSignals();  // true when it delivered the break key
+  void Deliver(std::vector<InputEvent>& events);
+  void ReadSize();
+  void Send(const std::string& bytes);
+
+  bool started_ = false;
+  int fd_ = -1;
+  TerminalWriter writer_;
+  InputDecoder decoder_;
+  MouseTracker mouse_;
+  std::vector<InputEvent> events_;
+  std::vector<Word> frame_;
+  std::string out_;
+  std::uint64_t presentedGeneration_ = ~std::uint64_t(0);
+  std::uint32_t bellsRung_ = 0;
+  std::int64_t pendingSinceMs_ = -1;  // when an unfinished sequence began
+  int escDelayMs_ = 25;
+  std::int64_t startNs_ = 0;
+};
+
+}  // namespace tdms
