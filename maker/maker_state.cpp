@@ -17,7 +17,7 @@ MenuColors CommandColors = kColorCommandColors;
 Byte PromptColor = kColorPromptColor;
 Byte FieldColor = kColorFieldColor;
 Byte CommandHelpRow = 0;
-Byte* HelpLineBuffer = nullptr;
+void* HelpLineBuffer = nullptr;
 Word HelpLineBufferSize = 0;
 CursorSave SavedCursor{0, 0};
 bool MenuWritten = false;

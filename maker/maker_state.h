@@ -173,7 +173,7 @@ extern MenuColors CommandColors;     // every submenu of the command menu
 extern Byte PromptColor;             // help row while a prompt is shown
 extern Byte FieldColor;              // input field of the prompts
 extern Byte CommandHelpRow;          // last screen row
-extern Byte* HelpLineBuffer;         // 2 x ScreenWidth bytes, heap
+extern void* HelpLineBuffer;         // 2 x ScreenWidth bytes, heap (SaveRect)
 extern Word HelpLineBufferSize;      // bytes allocated for HelpLineBuffer
 extern CursorSave SavedCursor;       // taken at start-up, shape put back at exit
 extern bool MenuWritten;             // user's menu equals the library copy
