@@ -63,9 +63,11 @@ void PopNode(LevelNode*& list) {
   FreeMemCheck(node, Word(sizeof(LevelNode)));
 }
 
+// An empty submenu has no current item; the hook then hears key 0, as it
+// does from the choice loop.
 void CallItemHook(const SubMenuDesc* S) {
-  if (MenuItemHook != nullptr && S != nullptr && S->CurrentItem != nullptr)
-    MenuItemHook(S->CurrentItem->Key);
+  if (MenuItemHook == nullptr) return;
+  MenuItemHook(S != nullptr && S->CurrentItem != nullptr ? S->CurrentItem->Key : 0);
 }
 
 }  // namespace
