@@ -268,6 +268,7 @@ TEST_F(MenuDrawTest, EraseGivesTheScreenBackExactly) {
     bool explode, shadow;
     Byte shadowMode;
     std::string header;
+    Word delay = 3;
   };
   const std::vector<Case> cases = {
       {"plain", kDouble, 0, false, false, 1, ""},
@@ -276,6 +277,8 @@ TEST_F(MenuDrawTest, EraseGivesTheScreenBackExactly) {
       {"block shadow", kDouble, 20, false, true, 0, ""},
       {"colour shadow, exploding", kDouble, 20, true, true, 1, "A header wider than the box"},
       {"unframed, shadowed, exploding", kNoFrame, 25, true, true, 1, ""},
+      // Exploding without a delay opens and closes at once.
+      {"exploding, no delay", kDouble, 0, true, true, 1, "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -287,9 +290,10 @@ TEST_F(MenuDrawTest, EraseGivesTheScreenBackExactly) {
     PopSublevel();
     DefaultShadowMode = c.shadowMode;
     SetMenuMode(m, c.explode, c.shadow, true);
-    SetMenuDelay(m, 3);
+    SetMenuDelay(m, c.delay);
     ASSERT_EQ(MenuStatus(), 0);
     SubMenuDesc* s = m->Root;
+    const bool staged = c.explode && c.delay != 0;
 
     const std::vector<Word> before = Screen();
     const std::int64_t t0 = clock_.NowMs();
@@ -299,7 +303,7 @@ TEST_F(MenuDrawTest, EraseGivesTheScreenBackExactly) {
     EXPECT_NE(s->Draw.Covers, nullptr);
     EXPECT_EQ(s->Draw.ShadowCovers != nullptr, c.shadow);
     EXPECT_EQ(s->HelpCovers != nullptr, c.helpRow != 0);
-    EXPECT_EQ(clock_.NowMs() > t0, c.explode);
+    EXPECT_EQ(clock_.NowMs() > t0, staged);
     EXPECT_EQ(FrameChars, kDefaultFrameChars);  // the box's frame was lent
     if (c.shadow) {
       // The shadow sits below the box: row Bottom + 1 changed.
@@ -308,7 +312,7 @@ TEST_F(MenuDrawTest, EraseGivesTheScreenBackExactly) {
 
     const std::int64_t t1 = clock_.NowMs();
     EraseSubMenu(*s);
-    EXPECT_EQ(clock_.NowMs() > t1, c.explode);  // imploded in stages
+    EXPECT_EQ(clock_.NowMs() > t1, staged);  // imploded in stages
     EXPECT_EQ(FrameChars, kDefaultFrameChars);
     EXPECT_EQ(Screen(), before);
     EXPECT_EQ(s->Draw.Covers, nullptr);
