@@ -1,5 +1,6 @@
 #include "screen/console.h"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/pc.h"
@@ -145,6 +146,26 @@ void ConsoleDevice(std::ios& channel) {
   if (old) old->pubsync();
   channel.rdbuf(b);
   channel.clear();
+}
+
+namespace {
+ssize_t CookieWrite(void*, const char* chars, std::size_t n) {
+  ConsoleOutput(chars, n);
+  return ssize_t(n);
+}
+}  // namespace
+
+void ConsoleBindCStdout() {
+  static bool bound = false;
+  if (bound) return;
+  cookie_io_functions_t io{};
+  io.write = CookieWrite;
+  FILE* f = fopencookie(nullptr, "w", io);
+  if (!f) return;
+  std::fflush(stdout);
+  setvbuf(f, nullptr, _IOFBF, 128);
+  stdout = f;
+  bound = true;
 }
 
 bool IsConsoleDevice(const std::streambuf* buf) {

@@ -13,6 +13,10 @@ namespace tdms {
 
 // Binds a channel to the console device (a fresh 128-byte buffer).
 void ConsoleDevice(std::ios& channel);
+// Sends the C library's stdout to the console device too (128-byte buffer).
+// The program's entry calls it once its host owns the terminal; the layer's
+// start-up leaves C stdout alone so that test programs keep their output.
+void ConsoleBindCStdout();
 // True when buf is a console device buffer.
 bool IsConsoleDevice(const std::streambuf* buf);
 

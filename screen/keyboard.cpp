@@ -39,14 +39,19 @@ void ResetKeyboardSettings() {
 
 bool KeyWaiting() { return PcKeyWaiting(); }
 
+bool IdleCall() {
+  Host* host = ActiveHost();
+  if (!host) return false;
+  host->Idle(-1);
+  return true;
+}
+
 Word NextKeyWord() {
   // The host's idle call presents and sleeps until input arrives, so it is
   // made only while nothing is waiting.
   for (;;) {
     if (KeyWaiting()) return PcKeyRead();
-    Host* host = ActiveHost();
-    if (!host) return 0;
-    host->Idle(-1);
+    if (!IdleCall()) return 0;
   }
 }
 

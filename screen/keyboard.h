@@ -21,6 +21,10 @@ bool KeyWaiting();
 // With no host installed nothing can ever arrive: it returns 0 then
 // instead of waiting forever.
 Word NextKeyWord();
+// The idle call of every loop that waits for input: the host presents the
+// screen and sleeps until input has been delivered. False when no host is
+// installed (nothing can ever arrive then).
+bool IdleCall();
 // Appends w to the type-ahead buffer; dropped when it is full.
 void QueueKey(Word w);
 // Appends the first 15 characters of s as keys with scan code 0.

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "platform/host.h"
 #include "platform/pc.h"
 #include "screen/keyboard.h"
 #include "screen/screen_state.h"
@@ -43,13 +42,7 @@ Byte RowOfPixel(int y) { return y <= 0 ? Byte(1) : Byte(y / 8 - MouseRowLo + 1);
 
 void ShutdownAtExit() { MouseShutdown(); }
 
-// Lets the host deliver input; false when no host can ever deliver any.
-bool IdleOnce() {
-  Host* host = ActiveHost();
-  if (!host) return false;
-  host->Idle(-1);
-  return true;
-}
+bool IdleOnce() { return IdleCall(); }
 
 }  // namespace
 

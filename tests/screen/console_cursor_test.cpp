@@ -1,5 +1,6 @@
 // The text cursor (position, shapes, save and restore) and the console
 // device behind standard output.
+#include <cstdio>
 #include <iostream>
 
 #include "screen_fixture.h"
@@ -208,6 +209,22 @@ TEST(ConsoleDevice, ResetsTheFillCharacterBeforeWriting) {
   Write("\n");
   EXPECT_EQ(ScrollFillChar, 0x20);
   EXPECT_EQ(RowText(25, 1, 3), "   ");
+}
+
+TEST(ConsoleDevice, CStdoutCanBeBoundToo) {
+  StartScreen();
+  // In a child: the binding is for good.
+  EXPECT_EXIT(
+      {
+        ConsoleBindCStdout();
+        std::printf("Hi\r\nthere");
+        std::fflush(stdout);
+        std::exit(RowText(1, 1, 3) == "Hi " && RowText(2, 1, 6) == "there " &&
+                          CursorColAbs() == 6
+                      ? 3
+                      : 4);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 TEST(ConsoleDevice, ReadingStandardInputGivesEndOfFile) {
