@@ -80,6 +80,10 @@ int RunKeyTest() {
     MouseFullScreen();
     EnableMouseEvents();
   }
+  // Ctrl-Break is shown like any key instead of ending the program, as
+  // the line editor does while a field is edited.
+  const bool savedBreak = BreakEnabled;
+  BreakEnabled = false;
   Word savedPos = 0, savedLines = 0;
   SaveCursor(savedPos, savedLines);
   NoCursor();
@@ -109,6 +113,7 @@ int RunKeyTest() {
   }
   MouseOff();
   RestoreCursor(savedPos, savedLines);
+  BreakEnabled = savedBreak;
   MouseShutdown();
   return 0;
 }
