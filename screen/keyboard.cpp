@@ -18,7 +18,13 @@ namespace {
 PcInterruptRoutine gPreviousBreak = nullptr;
 bool gRestoreRegistered = false;
 
+// Set once the program's exit processing runs: the standard channels are
+// flushed after it, and a break acted on then would end the program a second
+// time from inside its own exit.
+bool gProgramEnding = false;
+
 void RestoreBreakVector() {
+  gProgramEnding = true;
   if (PcGetBreakVector() == BreakRoutine) PcSetBreakVector(gPreviousBreak);
 }
 
@@ -81,7 +87,7 @@ void HookBreakKey() {
 }
 
 void ServiceBreak() {
-  if (!BreakPending) return;
+  if (!BreakPending || gProgramEnding) return;
   BreakPending = false;
   while (KeyWaiting()) PcKeyRead();
   ConsoleCharPath("^C\r\n", 4);

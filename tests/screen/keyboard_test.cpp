@@ -1,4 +1,6 @@
 // Type-ahead ring, key stuffing, key reading, break key, tone and pause.
+#include <iostream>
+
 #include "screen_fixture.h"
 
 namespace tdms {
@@ -213,6 +215,17 @@ TEST(BreakKey, ProgramEndsWithExitCode255) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(255), "");
+}
+
+TEST(BreakKey, StillPendingWhenTheProgramEndsItEndsOnce) {
+  StartScreen();
+  EXPECT_EXIT(
+      {
+        PcKeyboardBreak();
+        std::cout << "x";  // flushed by the exit processing
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
