@@ -149,6 +149,31 @@ bool LocaleIsUtf8() {
 
 }  // namespace
 
+void ComposePcFrame(std::vector<Word>& cells, TerminalFrame& f) {
+  const int cols = PcScreenColumns(), rows = PcScreenRows();
+  cells.resize(std::size_t(cols) * rows);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) cells[std::size_t(r) * cols + c] = PcVisibleCell(r, c);
+  int pc = 0, pr = 0;
+  if (PcPointerCell(pc, pr) && pc >= 0 && pc < cols && pr >= 0 && pr < rows) {
+    // The software pointer: shown, never written into video memory.
+    const PcMouseState& m = PcMouse();
+    Word& cell = cells[std::size_t(pr) * cols + pc];
+    cell = Word((cell & m.screenMask) ^ m.cursorMask);
+  }
+  f.columns = cols;
+  f.rows = rows;
+  f.cells = cells.data();
+  Byte mode = 0, columns = 0, page = 0;
+  PcVideoReadMode(mode, columns, page);
+  f.mono = (mode & 0x7F) == 7;
+  PcCursorState cur = PcCursor();
+  f.cursorVisible = cur.visible;
+  f.cursorRow = cur.row;
+  f.cursorCol = cur.col;
+  f.cursorStyle = ClassifyCursor(cur.first, cur.last, PcCellScanLines());
+}
+
 TerminalHost::~TerminalHost() { Stop(); }
 
 bool TerminalHost::Start(std::string& error) {
@@ -275,28 +300,8 @@ void TerminalHost::Present() {
   const std::uint64_t gen = PcGeneration();
   if (gen != presentedGeneration_ || !writer_.frontValid) {
     presentedGeneration_ = gen;
-    const int cols = PcScreenColumns(), rows = PcScreenRows();
-    frame_.resize(std::size_t(cols) * rows);
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < cols; ++c) frame_[std::size_t(r) * cols + c] = PcVisibleCell(r, c);
-    int pc = 0, pr = 0;
-    if (PcPointerCell(pc, pr) && pc >= 0 && pc < cols && pr >= 0 && pr < rows) {
-      const PcMouseState& m = PcMouse();
-      Word& cell = frame_[std::size_t(pr) * cols + pc];
-      cell = Word((cell & m.screenMask) ^ m.cursorMask);
-    }
     TerminalFrame f;
-    f.columns = cols;
-    f.rows = rows;
-    f.cells = frame_.data();
-    Byte mode = 0, columns = 0, page = 0;
-    PcVideoReadMode(mode, columns, page);
-    f.mono = (mode & 0x7F) == 7;
-    PcCursorState cur = PcCursor();
-    f.cursorVisible = cur.visible;
-    f.cursorRow = cur.row;
-    f.cursorCol = cur.col;
-    f.cursorStyle = ClassifyCursor(cur.first, cur.last, PcCellScanLines());
+    ComposePcFrame(frame_, f);
     RenderFrame(writer_, f, out_);
   }
   Send(out_);

@@ -21,6 +21,11 @@
 
 namespace tdms {
 
+// The frame the terminal is to show, from the PC model: the visible cells
+// with the mouse pointer applied, the cursor, and whether the adapter is
+// monochrome. cells holds the cell data the frame points to.
+void ComposePcFrame(std::vector<Word>& cells, TerminalFrame& frame);
+
 class TerminalHost : public Host {
  public:
   TerminalHost() = default;

@@ -1,0 +1,112 @@
+// What presenting the screen to a terminal costs: bytes sent for a one-cell
+// change and for a whole-screen change, and the time of a present through
+// the PC model (frame composed from video memory, diffed, encoded).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/terminal_host.h"
+#include "platform/terminal_output.h"
+
+namespace {
+
+using namespace tdms;
+
+void FillScreen(Word value) {
+  for (LongInt i = 0; i < 80 * 25; ++i) PcWriteCell(kColorSeg, i, value);
+}
+
+struct Presenter {
+  TerminalWriter writer;
+  std::vector<Word> cells;
+  std::string out;
+  Presenter() {
+    InitTerminalWriter(writer, TerminalCaps{});
+    Present();
+  }
+  std::size_t Present() {
+    out.clear();
+    TerminalFrame f;
+    ComposePcFrame(cells, f);
+    RenderFrame(writer, f, out);
+    return out.size();
+  }
+};
+
+// One cell changes between presents, as when a highlight moves one step or
+// a character is typed.
+void BM_PresentOneCellChange(benchmark::State& state) {
+  PcPowerOn();
+  FillScreen(0x1F20);
+  PcVideoSetCursorPos(0, 10, 10);
+  Presenter p;
+  std::size_t bytes = 0, frames = 0;
+  int i = 0;
+  for (auto _ : state) {
+    PcWriteCell(kColorSeg, 12 * 80 + 40, Word((i & 1) ? 0x4E41 : 0x1F42));
+    ++i;
+    bytes += p.Present();
+    ++frames;
+  }
+  state.counters["bytes_per_present"] = double(bytes) / double(frames);
+}
+BENCHMARK(BM_PresentOneCellChange);
+
+// A highlight bar of 20 cells moves down one row: 40 cells change.
+void BM_PresentMenuBarMove(benchmark::State& state) {
+  PcPowerOn();
+  FillScreen(0x1F20);
+  Presenter p;
+  std::size_t bytes = 0, frames = 0;
+  int row = 5;
+  for (auto _ : state) {
+    for (int c = 0; c < 20; ++c) {
+      PcWriteAttr(kColorSeg, row * 80 + 30 + c, 0x1F);
+      PcWriteAttr(kColorSeg, (row + 1) * 80 + 30 + c, 0x70);
+    }
+    row = row == 15 ? 5 : row + 1;
+    bytes += p.Present();
+    ++frames;
+  }
+  state.counters["bytes_per_present"] = double(bytes) / double(frames);
+}
+BENCHMARK(BM_PresentMenuBarMove);
+
+// Every cell changes (a new screen of text in new colours).
+void BM_PresentWholeScreenChange(benchmark::State& state) {
+  PcPowerOn();
+  Presenter p;
+  std::size_t bytes = 0, frames = 0;
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (LongInt k = 0; k < 80 * 25; ++k)
+      PcWriteCell(kColorSeg, k, Word(((i & 1) ? 0x1E00 : 0x7000) | ('A' + (k + i) % 26)));
+    ++i;
+    state.ResumeTiming();
+    bytes += p.Present();
+    ++frames;
+  }
+  state.counters["bytes_per_present"] = double(bytes) / double(frames);
+}
+BENCHMARK(BM_PresentWholeScreenChange);
+
+// A present with nothing changed: what every idle call costs.
+void BM_PresentNothingChanged(benchmark::State& state) {
+  PcPowerOn();
+  FillScreen(0x1F20);
+  Presenter p;
+  std::size_t bytes = 0, frames = 0;
+  for (auto _ : state) {
+    bytes += p.Present();
+    ++frames;
+  }
+  state.counters["bytes_per_present"] = double(bytes) / double(frames);
+}
+BENCHMARK(BM_PresentNothingChanged);
+
+}  // namespace
+
+BENCHMARK_MAIN();
