@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/menu_draw.h"
 #include "maker/maker_state.h"
 #include "maker_state_fixture.h"
 #include "platform/headless_host.h"
@@ -35,6 +36,13 @@ std::string Rep(const std::string& glyph, int n) {
   return out;
 }
 
+// The user's first submenu is drawn outside any choice and stays on the
+// screen at exit; take it off so that its save buffers are freed too.
+void FreeAll() {
+  if (UserMenu) EraseMenu(UserMenu, false);
+  FreeMakerState();
+}
+
 class MakerMainTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,7 +57,7 @@ class MakerMainTest : public ::testing::Test {
   }
   void TearDown() override {
     HeapFailAfter(0);
-    FreeMakerState();
+    FreeAll();
   }
 
   HeadlessRun Run(std::vector<std::string> args = {}) {
@@ -328,7 +336,7 @@ TEST_F(MakerMainTest, ArgumentsAreCutTo15Keys) {
     HeadlessRun r = RunHeadless(fresh, [&] { return MakerMain({"", c.second}); });
     EXPECT_EQ(r.returned, c.quits) << c.second.size();
     EXPECT_EQ(r.scriptExhausted, !c.quits);
-    FreeMakerState();
+    FreeAll();
   }
 }
 
