@@ -555,6 +555,69 @@ TEST_F(MenuDrawTest, EraseLevelsThatRunsOutOfMemoryLeavesAConsistentMenu) {
   EXPECT_EQ(Screen(), background);
 }
 
+TEST_F(MenuDrawTest, EmptyUnframedBoxCoversNothingAndIsNoFailure) {
+  // No frame, no items: Right = Left - 1 and Bottom = Top - 1.
+  for (bool shadow : {false, true}) {
+    SCOPED_TRACE(shadow ? "shadowed" : "plain");
+    const LongInt blocks = HeapBlocksInUse();
+    Menu m = NewMenu(CharSet{}, nullptr);
+    SubMenu(10, 5, 25, Vertical, kNoFrame, kColors, "");
+    PopSublevel();
+    SetMenuMode(m, true, shadow, false);
+    ASSERT_EQ(MenuStatus(), 0);
+    const std::vector<Word> before = Screen();
+    DrawSubMenu(*m->Root, nullptr);
+    EXPECT_EQ(MenuStatus(), 0);
+    EXPECT_EQ(m->Root->Draw.Covers, nullptr);
+    EXPECT_EQ(m->Root->Draw.ShadowCovers, nullptr);
+    EXPECT_NE(m->Root->HelpCovers, nullptr);  // its help row is still its own
+    EraseSubMenu(*m->Root);
+    EXPECT_EQ(Screen(), before);
+    DisposeMenu(m);
+    EXPECT_EQ(HeapBlocksInUse(), blocks);
+  }
+}
+
+TEST_F(MenuDrawTest, DamagedGeometryStaysInsideMemoryAndFreesEverything) {
+  // Records as a damaged library could leave them, edited in after
+  // construction: corners at 0 or far off the screen, a box turned inside
+  // out, a help row below the screen, items at position 0 or far out.
+  struct Case {
+    const char* what;
+    Byte left, top, right, bottom, helpRow, pos;
+  };
+  const std::vector<Case> cases = {
+      {"corner at 0,0", 0, 0, 12, 6, 0, 1},
+      {"inside out", 40, 10, 20, 5, 3, 1},
+      {"off the screen", 200, 100, 250, 120, 200, 1},
+      {"help row below the screen", 5, 5, 20, 10, 60, 1},
+      {"item at position 0", 5, 5, 20, 10, 25, 0},
+      {"item far out", 5, 5, 20, 10, 25, 250},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LongInt blocks = HeapBlocksInUse();
+    Menu m = ThreeItemBox(kDouble);
+    SetMenuMode(m, true, true, true);
+    SubMenuDesc* s = m->Root;
+    s->Left = s->Draw.Left = c.left;
+    s->Top = s->Draw.Top = c.top;
+    s->Right = c.right;
+    s->Bottom = c.bottom;
+    s->HelpRow = c.helpRow;
+    s->FirstItem->Pos = c.pos;
+    DrawSubMenu(*s, WithValue);
+    EXPECT_EQ(MenuStatus(), 0);
+    EraseSubMenu(*s);
+    EXPECT_EQ(s->Draw.Covers, nullptr);
+    EXPECT_EQ(s->Draw.ShadowCovers, nullptr);
+    EXPECT_EQ(s->HelpCovers, nullptr);
+    DisposeMenu(m);
+    EXPECT_EQ(HeapBlocksInUse(), blocks);
+    EXPECT_EQ(HeapBadFrees(), 0);
+  }
+}
+
 bool gPointerShownWhileDrawing = false;
 std::string NotePointer(const std::string& text, LongInt) {
   gPointerShownWhileDrawing = gPointerShownWhileDrawing || MouseVisible;
