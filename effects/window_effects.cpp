@@ -30,6 +30,7 @@ void RestoreBand(const WindowDrawRec& D, int xa, int xb, int ya, int yb) {
 }
 
 void FillStage(const WindowDrawRec& D, const StageBox& b) {
+  if (b.X2 < b.X1) return;
   const std::string blanks(std::size_t(b.X2 - b.X1 + 1), ' ');
   for (int y = b.Y1; y <= b.Y2; ++y)
     PutString(blanks, Byte(y), Byte(b.X1), D.WindowAttr);
