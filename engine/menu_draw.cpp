@@ -152,8 +152,9 @@ void DrawSubMenu(SubMenuDesc& S, ItemDisplayFunc display) {
               MapAttr(S.Colors.HelpColor));
   }
 
-  // A box squeezed to nothing by the screen edge covers nothing and casts
-  // no shadow; its items (if any) are cut away below.
+  // A box without cells (an unframed one with no items, or one the screen
+  // edge squeezed to nothing) covers nothing and casts no shadow; that is
+  // not a lack of memory.
   if (w > 0 && h > 0) {
     void* covers = nullptr;
     if (!SaveRect(S.Left, S.Top, S.Right, S.Bottom, true, covers)) {
