@@ -1,0 +1,446 @@
+// menulib: looks into menu library files and packs them, for people who
+// keep libraries outside the maker.
+//
+//   menulib list LIB             the version and the ten directory entries
+//   menulib dump [--json] LIB [MENU]
+//                                the trees ReadMenu rebuilds
+//   menulib check LIB            reads every live menu
+//   menulib pack LIB             Pack lib, as the maker does it
+//
+// Names are completed as the maker completes them (default extension LIB,
+// upper case). Texts in libraries are code page 437 and are shown in UTF-8.
+// Exit codes: 0 done, 1 the operation failed, 2 bad command line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/library_format.h"
+#include "engine/library_io.h"
+#include "engine/menu_model.h"
+#include "engine/replace_file.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "screen/screen_state.h"
+#include "util/heap.h"
+#include "util/strings.h"
+
+namespace tdms {
+namespace {
+
+const char kUsage[] =
+    "Usage: menulib COMMAND [OPTIONS] LIBRARY [MENU]\n"
+    "Looks into a menu library file (the maker's LIB files) or packs it.\n"
+    "\n"
+    "Commands:\n"
+    "  list LIB          the library's version and its ten directory entries:\n"
+    "                    number, name, state (live, obsolete, free), offset and\n"
+    "                    block size in bytes\n"
+    "  dump LIB [MENU]   every live menu (or only MENU) as an indented tree\n"
+    "       --json       the same as JSON instead\n"
+    "  check LIB         reads every live menu; exit 1 and one line per menu\n"
+    "                    that does not read cleanly\n"
+    "  pack LIB          drops obsolete copies, as the maker's Pack lib does: the\n"
+    "                    packed copy is written to LIB.$$$, then replaces LIB,\n"
+    "                    and the old library is kept as LIB.BAK\n"
+    "\n"
+    "A LIBRARY name without an extension gets .LIB. Names are found whatever\n"
+    "their case on disk; '\\' may separate folders.\n"
+    "Exit status: 0 done, 1 the operation failed, 2 bad command line.\n";
+
+// ---- text conversion ----
+
+std::string Utf8(const std::string& cp437) {
+  std::string out;
+  for (char c : cp437) AppendCp437Utf8(Byte(c), out);
+  return out;
+}
+
+// UTF-8 from the command line to code page 437; false for a character the
+// code page lacks or bytes that are not UTF-8.
+bool FromUtf8(const std::string& in, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < in.size();) {
+    Byte b = Byte(in[i]);
+    char32_t u;
+    int n;
+    if (b < 0x80) {
+      out += char(b);
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      u = b & 0x1F, n = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      u = b & 0x0F, n = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      u = b & 0x07, n = 3;
+    } else {
+      return false;
+    }
+    if (i + std::size_t(n) >= in.size()) return false;
+    for (int k = 1; k <= n; ++k) {
+      Byte c = Byte(in[i + std::size_t(k)]);
+      if ((c & 0xC0) != 0x80) return false;
+      u = (u << 6) | (c & 0x3F);
+    }
+    int code = UnicodeToCp437(u);
+    if (code < 0) return false;
+    out += char(code);
+    i += std::size_t(n) + 1;
+  }
+  return true;
+}
+
+std::string JsonString(const std::string& cp437) {
+  std::string out = "\"";
+  for (char c : Utf8(cp437)) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (Byte(c) < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(Byte(c)));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+const char* Meaning(Byte status, bool packing = false) {
+  switch (status) {
+    case 1: return "not enough memory";
+    case 2: return "the library cannot be opened";
+    case 3: return "not a menu library (unknown signature)";
+    case 4: return packing ? "no entry is obsolete, nothing to pack" : "no menu of that name";
+    case 5: return "read error: data missing or out of place";
+    case 6: return "write error";
+    case 7: return "the file cannot be created";
+    case 8: return "damaged menu data";
+    case 9: return "the library directory is full";
+  }
+  return "unknown failure";
+}
+
+int Fail(const std::string& text) {
+  std::fprintf(stderr, "menulib: %s\n", text.c_str());
+  return 1;
+}
+
+void Shown(const std::string& text) { std::fprintf(stderr, "menulib: %s\n", Utf8(text).c_str()); }
+int MessagesShown = 0;
+void CountAndShow(const std::string& text) {
+  ++MessagesShown;
+  Shown(text);
+}
+
+// ---- the directory ----
+
+struct Library {
+  std::string name;  // completed, code page 437
+  LibraryDirectory dir;
+  LongInt size = 0;
+};
+
+int Version(const LibraryDirectory& dir) { return RecordSizeOf(dir) == RecordSizeV1 ? 1 : 2; }
+
+const char* StateName(EntryState s) {
+  return s == EntryState::Live ? "live" : s == EntryState::Obsolete ? "obsolete" : "free";
+}
+
+// Block size as packing computes it; -1 for a free entry.
+std::int64_t BlockSize(const Library& lib, int i) {
+  if (EntryStateOf(lib.dir, i) == EntryState::Free) return -1;
+  bool last = i == LibEntryCount || EntryStateOf(lib.dir, i + 1) == EntryState::Free;
+  std::int64_t next = last ? lib.size : EntryOffset(lib.dir, i + 1);
+  return next - EntryOffset(lib.dir, i);
+}
+
+// Entries of the live menus, each name once (a lookup finds the first).
+std::vector<int> LiveEntries(const LibraryDirectory& dir) {
+  std::vector<int> out;
+  for (int i = 1; i <= LibEntryCount; ++i)
+    if (EntryStateOf(dir, i) == EntryState::Live && FindLibraryEntry(dir, EntryName(dir, i)) == i)
+      out.push_back(i);
+  return out;
+}
+
+bool OpenDirectory(Library& lib, int& exitCode) {
+  Byte status = ReadLibraryDirectory(lib.name, lib.dir, lib.size);
+  if (status == 0) return true;
+  exitCode = Fail(Utf8(lib.name) + ": " + Meaning(status));
+  return false;
+}
+
+int List(Library& lib) {
+  int code = 0;
+  if (!OpenDirectory(lib, code)) return code;
+  int used = 0;
+  for (int i = 1; i <= LibEntryCount; ++i) used += EntryStateOf(lib.dir, i) != EntryState::Free;
+  std::printf("%s: version %d, %d of %d entries used, %ld bytes\n", Utf8(lib.name).c_str(),
+              Version(lib.dir), used, LibEntryCount, long(lib.size));
+  std::printf("%5s  %-12s  %-8s  %10s  %10s\n", "entry", "name", "state", "offset", "size");
+  for (int i = 1; i <= LibEntryCount; ++i) {
+    EntryState s = EntryStateOf(lib.dir, i);
+    std::string name = s == EntryState::Live ? Utf8(EntryName(lib.dir, i)) : "";
+    std::int64_t size = BlockSize(lib, i);
+    std::string sizeText = size < 0 ? (s == EntryState::Free ? "-" : "bad") : std::to_string(size);
+    // Pad by characters, not bytes, so UTF-8 names line up.
+    std::size_t chars = s == EntryState::Live ? EntryName(lib.dir, i).size() : 0;
+    std::string padded = name + std::string(chars < 12 ? 12 - chars : 0, ' ');
+    std::printf("%5d  %s  %-8s  %10ld  %10s\n", i, padded.c_str(), StateName(s),
+                long(EntryOffset(lib.dir, i)), sizeText.c_str());
+  }
+  return 0;
+}
+
+// ---- the trees ----
+
+void TextSub(const SubMenuDesc* s, int depth, std::string& out) {
+  std::string pad(std::size_t(depth) * 2, ' ');
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "%ssubmenu %s at %d,%d to %d,%d, help row %d, frame", pad.c_str(),
+                s->Orientation == Horizontal ? "horizontal" : "vertical", s->Left, s->Top,
+                s->Right, s->Bottom, s->HelpRow);
+  out += buf;
+  if (s->NoFrame) {
+    out += " none";
+  } else {
+    out += " " + Utf8(std::string(s->Frame.begin(), s->Frame.end()));
+    for (Byte c : s->Frame) out += " " + HexByte(c);
+  }
+  out += ", colours";
+  const Byte* col = &s->Colors.FrameColor;
+  for (int i = 0; i < 8; ++i) out += " " + HexByte(col[i]);
+  out += "\n" + pad + "  title ";
+  out += s->Header == nullptr ? "none" : "\"" + Utf8(StringFromHeap(s->Header)) + "\"";
+  std::snprintf(buf, sizeof buf, "; explode delay %d ms", s->Draw.ExplodeDelay);
+  out += buf;
+  if (s->Draw.Exploding) out += ", exploding";
+  if (s->Draw.Shadowed) out += ", shadowed";
+  if (s->Draw.Noisy) out += ", noisy";
+  out += "\n";
+  for (const ItemDesc* it = s->FirstItem; it != nullptr; it = it->Next) {
+    std::snprintf(buf, sizeof buf, "%s  item key %ld, pos %d, select %d: ", pad.c_str(),
+                  long(it->Key), it->Pos, it->SelectPos);
+    out += buf;
+    out += "\"" + Utf8(StringFromHeap(it->Name)) + "\"";
+    if (HeapStringLength(it->Help) > 0) out += " help \"" + Utf8(StringFromHeap(it->Help)) + "\"";
+    out += "\n";
+    if (it->Child != nullptr) TextSub(it->Child, depth + 2, out);
+  }
+}
+
+std::string Bools(bool b) { return b ? "true" : "false"; }
+
+void JsonSub(const SubMenuDesc* s, std::string& out) {
+  char buf[200];
+  std::snprintf(buf, sizeof buf,
+                "{\"left\":%d,\"top\":%d,\"right\":%d,\"bottom\":%d,\"helpRow\":%d,"
+                "\"orientation\":\"%s\",\"frame\":[",
+                s->Left, s->Top, s->Right, s->Bottom, s->HelpRow,
+                s->Orientation == Horizontal ? "horizontal" : "vertical");
+  out += buf;
+  for (int i = 0; i < 6; ++i) out += (i ? "," : "") + std::to_string(s->Frame[std::size_t(i)]);
+  out += "],\"colors\":[";
+  const Byte* col = &s->Colors.FrameColor;
+  for (int i = 0; i < 8; ++i) out += (i ? "," : "") + std::to_string(col[i]);
+  out += "],\"header\":";
+  out += s->Header == nullptr ? "null" : JsonString(StringFromHeap(s->Header));
+  out += ",\"exploding\":" + Bools(s->Draw.Exploding) + ",\"shadowed\":" + Bools(s->Draw.Shadowed) +
+         ",\"noisy\":" + Bools(s->Draw.Noisy) +
+         ",\"explodeDelay\":" + std::to_string(s->Draw.ExplodeDelay) + ",\"items\":[";
+  for (const ItemDesc* it = s->FirstItem; it != nullptr; it = it->Next) {
+    if (it != s->FirstItem) out += ",";
+    out += "{\"name\":" + JsonString(StringFromHeap(it->Name)) + ",\"pos\":" +
+           std::to_string(it->Pos) + ",\"selectPos\":" + std::to_string(it->SelectPos) +
+           ",\"key\":" + std::to_string(it->Key) + ",\"help\":" + JsonString(StringFromHeap(it->Help)) +
+           ",\"child\":";
+    if (it->Child == nullptr)
+      out += "null";
+    else
+      JsonSub(it->Child, out);
+    out += "}";
+  }
+  out += "]}";
+}
+
+std::string ExitKeyList(Menu m, const char* sep) {
+  std::string out;
+  for (int c = 0; c < 256; ++c)
+    if (m->ExitKeys.Has(Byte(c))) out += (out.empty() ? "" : sep) + std::to_string(c);
+  return out;
+}
+
+int Dump(Library& lib, bool json, const std::string* menuName) {
+  int code = 0;
+  if (!OpenDirectory(lib, code)) return code;
+  std::vector<int> entries;
+  if (menuName != nullptr) {
+    int i = FindLibraryEntry(lib.dir, *menuName);
+    if (i == 0 || EntryStateOf(lib.dir, i) != EntryState::Live)
+      return Fail(Utf8(lib.name) + " has no menu named " + Utf8(*menuName));
+    entries.push_back(i);
+  } else {
+    entries = LiveEntries(lib.dir);
+  }
+
+  std::string out;
+  if (json) {
+    out = "{\"version\":" + std::to_string(Version(lib.dir)) + ",\"entries\":[";
+    for (int i = 1; i <= LibEntryCount; ++i) {
+      EntryState s = EntryStateOf(lib.dir, i);
+      out += (i > 1 ? "," : "");
+      out += "{\"index\":" + std::to_string(i) + ",\"name\":" + JsonString(EntryName(lib.dir, i)) +
+             ",\"state\":\"" + StateName(s) + "\",\"offset\":" +
+             std::to_string(EntryOffset(lib.dir, i)) + "}";
+    }
+    out += "],\"menus\":{";
+  } else {
+    out = Utf8(lib.name) + ": version " + std::to_string(Version(lib.dir)) + "\n";
+  }
+
+  bool first = true;
+  for (int i : entries) {
+    std::string name = EntryName(lib.dir, i);
+    Menu m = ReadMenu(lib.name, name, nullptr);
+    Byte status = MenuStatus();
+    if (status != 0) {
+      Fail(Utf8(lib.name) + ": menu " + Utf8(name) + ": " + Meaning(status));
+      code = 1;
+    } else if (json) {
+      out += (first ? "" : ",") + JsonString(name) + ":{\"exitKeys\":[" + ExitKeyList(m, ",") +
+             "],\"root\":";
+      JsonSub(m->Root, out);
+      out += "}";
+      first = false;
+    } else {
+      out += "\nmenu " + Utf8(name) + " (entry " + std::to_string(i) + ", offset " +
+             std::to_string(EntryOffset(lib.dir, i)) + ")\n  exit keys: " +
+             (m->ExitKeys.Empty() ? std::string("none") : ExitKeyList(m, " ")) + "\n";
+      TextSub(m->Root, 1, out);
+    }
+    DisposeMenu(m);
+  }
+  if (json) out += "}}\n";
+  std::fputs(out.c_str(), stdout);
+  return code;
+}
+
+int Check(Library& lib) {
+  int code = 0;
+  if (!OpenDirectory(lib, code)) return code;
+  std::vector<int> entries = LiveEntries(lib.dir);
+  int failed = 0;
+  for (int i : entries) {
+    std::string name = EntryName(lib.dir, i);
+    Menu m = ReadMenu(lib.name, name, nullptr);
+    Byte status = MenuStatus();
+    DisposeMenu(m);
+    if (status != 0) {
+      Fail(Utf8(lib.name) + ": menu " + Utf8(name) + ": " + Meaning(status));
+      ++failed;
+    }
+  }
+  if (failed > 0) return 1;
+  std::printf("%s: %zu menus read cleanly\n", Utf8(lib.name).c_str(), entries.size());
+  return 0;
+}
+
+int Pack(Library& lib) {
+  const std::string& name = lib.name;
+  if (name == ForceExtension(name, "BAK") || name == ForceExtension(name, "$$$"))
+    return Fail(Utf8("Invalid name used: " + name));
+  PackLibrary(name, ForceExtension(name, "$$$"));
+  Byte status = MenuStatus();
+  if (status != 0)
+    return Fail(std::string("Unable to pack library, or no packing required. (") +
+                Meaning(status, true) + ")");
+  MessagesShown = 0;
+  FileMessage = CountAndShow;
+  ReplaceWithNew(name);
+  if (MessagesShown > 0) return 1;
+  std::printf("Library packed.\n");
+  return 0;
+}
+
+int Usage() {
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
+int Main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool json = false;
+  std::vector<std::string> words;
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--json") {
+      json = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "menulib: unknown option %s (see menulib --help)\n", a.c_str());
+      return 2;
+    } else {
+      words.push_back(a);
+    }
+  }
+  if (words.empty()) return Usage();
+  const std::string command = words[0];
+  bool known = command == "list" || command == "dump" || command == "check" || command == "pack";
+  if (!known) {
+    std::fprintf(stderr, "menulib: unknown command %s (see menulib --help)\n", command.c_str());
+    return 2;
+  }
+  std::size_t most = command == "dump" ? 3 : 2;
+  if (words.size() < 2 || words.size() > most) {
+    std::fprintf(stderr, "menulib: %s takes %s (see menulib --help)\n", command.c_str(),
+                 command == "dump" ? "a library and at most one menu name" : "one library name");
+    return 2;
+  }
+  if (json && command != "dump") {
+    std::fprintf(stderr, "menulib: --json goes with dump only\n");
+    return 2;
+  }
+
+  Library lib;
+  std::string typed;
+  if (!FromUtf8(words[1], typed) || typed.empty()) {
+    std::fprintf(stderr, "menulib: the library name %s cannot be written in code page 437\n",
+                 words[1].c_str());
+    return 2;
+  }
+  if (DefaultExtension(typed, "LIB").size() > kMaxStringLength) {
+    std::fprintf(stderr, "menulib: the library name is longer than %zu characters\n",
+                 kMaxStringLength);
+    return 2;
+  }
+  lib.name = UpcaseString(DefaultExtension(typed, "LIB"));
+  std::string menuName;
+  if (words.size() == 3 && !FromUtf8(words[2], menuName)) {
+    std::fprintf(stderr, "menulib: the menu name %s cannot be written in code page 437\n",
+                 words[2].c_str());
+    return 2;
+  }
+
+  // Rebuilt menus take the size of the screen the maker starts on.
+  ScreenWidth = 80;
+  ScreenHeight = 25;
+  InitHeap();
+  InitMenuEngine();
+  InitLibraryIo();
+  InitDosFiles();
+  InitReplaceFile();
+
+  if (command == "list") return List(lib);
+  if (command == "dump") return Dump(lib, json, words.size() == 3 ? &menuName : nullptr);
+  if (command == "check") return Check(lib);
+  return Pack(lib);
+}
+
+}  // namespace
+}  // namespace tdms
+
+int main(int argc, char** argv) { return tdms::Main(argc, argv); }

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Drives build/bin/menulib over libraries that menulib_libs.py builds byte by
+# byte, and compares what it reports with what those bytes hold.
+# Usage: menulib.sh BUILD/bin
+set -u
+bin=$(cd "${1:?usage: menulib.sh BUILD/bin}" && pwd)
+menulib="$bin/menulib"
+here=$(cd "$(dirname "$0")" && pwd)
+libs="python3 $here/menulib_libs.py"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+passed=0
+failed=0
+ok() { passed=$((passed + 1)); }
+bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
+
+# run ARGS...: sets out, err, rc
+run() {
+  "$menulib" "$@" >"$work/.out" 2>"$work/.err"
+  rc=$?
+  out=$(cat "$work/.out")
+  err=$(cat "$work/.err")
+}
+
+# expect_rc WHAT CODE
+expect_rc() { if [ "$rc" = "$2" ]; then ok; else bad "$1: exit $rc, wanted $2 (stderr: $err)"; fi; }
+# expect_in WHAT TEXT HAYSTACK
+expect_in() { case "$3" in *"$2"*) ok ;; *) bad "$1: no '$2' in: $3" ;; esac; }
+# one_line WHAT: stderr is exactly one line
+one_line() { if [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] && [ -n "$err" ]; then ok; else bad "$1: stderr not one line: $err"; fi; }
+
+fresh() { rm -rf "$work"/* && $libs write "$work"; }
+fresh
+
+# --- help and command line ---
+run --help
+expect_rc "help" 0
+for word in list dump check pack --json; do expect_in "help names $word" "$word" "$out"; done
+run
+expect_rc "no arguments" 2
+expect_in "no arguments shows usage" "Usage" "$err"
+for args in "frob MENUS" "list" "list A B" "dump A B C" "list --json MENUS" "list --bogus MENUS"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect_rc "bad command line '$args'" 2
+  one_line "bad command line '$args'"
+done
+
+# --- list: entries, states, offsets and block sizes ---
+run list menus
+expect_rc "list" 0
+expect_in "list version" "version 2" "$out"
+while read -r index state offset size; do
+  line=$(printf '%s\n' "$out" | awk -v i="$index" '$1 == i')
+  got=$(printf '%s\n' "$line" | awk '{print $(NF-2), $(NF-1), $NF}')
+  [ "$got" = "$state $offset $size" ] && ok || bad "list entry $index: '$line', wanted $state $offset $size"
+done < <($libs list MENUS.LIB)
+expect_in "list shows live names" " SMALL " "$out"
+
+# --- names are completed as the maker does, found whatever their case ---
+mv MENUS.LIB menus.lib
+for name in menus MENUS menus.lib Menus.Lib "./menus" ".\\MENUS"; do
+  run list "$name"
+  expect_rc "list $name" 0
+done
+mv menus.lib MENUS.LIB
+
+# --- dump --json: the shape and every value, checked against the bytes ---
+compare_json() {  # WHAT LIB [MENU]
+  local what=$1 lib=$2 menu=${3:-}
+  $libs expect "$lib" >"$work/.want"
+  if [ -n "$menu" ]; then
+    run dump --json "$lib" "$menu"
+  else
+    run dump --json "$lib"
+  fi
+  printf '%s' "$out" >"$work/.got"
+  if python3 - "$work/.want" "$work/.got" "$menu" <<'EOF'
+import json, sys
+want = json.load(open(sys.argv[1]))
+got = json.load(open(sys.argv[2]))
+if sys.argv[3]:
+    want["menus"] = {k: v for k, v in want["menus"].items() if k == sys.argv[3].upper()}
+if want != got:
+    print("want", json.dumps(want, sort_keys=True))
+    print("got ", json.dumps(got, sort_keys=True))
+    sys.exit(1)
+EOF
+  then ok; else bad "$what"; fi
+}
+compare_json "dump --json of a library with obsolete entries" MENUS.LIB
+expect_rc "dump --json" 0
+compare_json "dump --json of one menu" MENUS.LIB small
+compare_json "dump --json of a version 1 library" OLD.LIB
+run dump --json MENUS nothere
+expect_rc "dump of a missing menu" 1
+one_line "dump of a missing menu"
+
+# --- dump as text: decoded strings, nesting ---
+run dump MENUS
+expect_rc "dump" 0
+expect_in "text dump decodes code page 437" '" Öffnen "' "$out"
+expect_in "text dump shows frame glyphs" "╔╚╗╝═║" "$out"
+expect_in "text dump shows modes" "shadowed, noisy" "$out"
+expect_in "text dump shows nesting" "            item key -5" "$out"
+
+# --- check ---
+run check CLEAN
+expect_rc "check of a clean library" 0
+expect_in "check counts menus" "2 menus" "$out"
+run check DAMAGED
+expect_rc "check of a damaged library" 1
+expect_in "check names the bad kind" "KIND: damaged menu data" "$err"
+expect_in "check names the short block" "SHORT: read error" "$err"
+[ "$(printf '%s\n' "$err" | wc -l)" = 2 ] && ok || bad "check: one line per failing menu: $err"
+run dump --json DAMAGED
+expect_rc "dump of a damaged library fails" 1
+printf '%s' "$out" | python3 -c 'import json,sys; d=json.load(sys.stdin); assert list(d["menus"]) == ["GOOD"]' \
+  && ok || bad "dump of a damaged library still shows the good menu: $out"
+
+# --- failures of the library itself: one line, non-zero ---
+head -c 300 /dev/zero | tr '\0' 'x' >TEXT.LIB
+mkdir FOLDER.LIB
+for args in "list NONE" "dump NONE" "check NONE" "pack NONE" "list TEXT" "check TEXT" "list FOLDER"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect_rc "$args" 1
+  one_line "$args"
+done
+run list TEXT
+expect_in "a text file is no library" "not a menu library" "$err"
+
+# --- pack: the maker's Pack lib ---
+cp MENUS.LIB before.bin
+$libs expect MENUS.LIB >/dev/null
+run dump --json MENUS
+before_menus=$(printf '%s' "$out" | python3 -c 'import json,sys; print(json.dumps(json.load(sys.stdin)["menus"], sort_keys=True))')
+run pack menus
+expect_rc "pack" 0
+expect_in "pack says so" "Library packed." "$out"
+cmp -s before.bin MENUS.BAK && ok || bad "pack keeps the old library as MENUS.BAK"
+[ ! -e 'MENUS.$$$' ] && ok || bad 'pack leaves no MENUS.$$$'
+run list MENUS
+expect_in "packed library has no obsolete entry" "2 of 10 entries used" "$out"
+case "$out" in *obsolete*) bad "packed library lists obsolete entries" ;; *) ok ;; esac
+run dump --json MENUS
+after_menus=$(printf '%s' "$out" | python3 -c 'import json,sys; print(json.dumps(json.load(sys.stdin)["menus"], sort_keys=True))')
+[ "$before_menus" = "$after_menus" ] && ok || bad "packing changed the menus"
+cp MENUS.LIB packed.bin
+run pack MENUS
+expect_rc "pack with nothing obsolete" 1
+expect_in "pack with nothing obsolete" "Unable to pack library, or no packing required." "$err"
+cmp -s packed.bin MENUS.LIB && ok || bad "a refused pack changes the library"
+
+run pack MENUS.BAK
+expect_rc "pack of a backup name" 1
+expect_in "pack of a backup name" "Invalid name used: MENUS.BAK" "$err"
+cmp -s before.bin MENUS.BAK && ok || bad "a refused pack touched MENUS.BAK"
+[ ! -e 'MENUS.$$$' ] && ok || bad 'a refused pack made MENUS.$$$'
+
+fresh
+run pack OLD
+expect_rc "pack of a version 1 library" 0
+run dump --json OLD
+printf '%s' "$out" | python3 -c 'import json,sys; assert json.load(sys.stdin)["version"] == 1' \
+  && ok || bad "a packed version 1 library stays version 1"
+
+# A backup that cannot be replaced: the replacement's message, nothing lost.
+fresh
+mkdir MENUS.BAK
+cp MENUS.LIB before.bin
+run pack MENUS
+expect_rc "pack with a folder in the backup's place" 1
+expect_in "pack shows the rename failure" 'Unable to rename old "MENUS.LIB" to "MENUS.BAK"' "$err"
+cmp -s before.bin MENUS.LIB && ok || bad "the library is kept when the backup cannot be made"
+[ -e 'MENUS.$$$' ] && ok || bad 'the packed copy is kept when it cannot take the name'
+
+echo "menulib: $passed passed, $failed failed"
+[ "$failed" = 0 ]
