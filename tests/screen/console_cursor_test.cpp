@@ -202,6 +202,25 @@ TEST(ConsoleDevice, StandardOutputGoesToTheScreenInChunksOf128) {
   EXPECT_EQ(RowText(3, 1, 51), std::string(50, 'x') + " ");
 }
 
+TEST(ConsoleDevice, WritesIntoAMultitaskersShadowBuffer) {
+  StartScreen();
+  PcDetectAnswers().shadowSeg = 0x9000;
+  DetectShadowBuffer = true;
+  DetectScreen();
+  ASSERT_TRUE(ShadowBufferOn);
+  CurrentAttr = 0x1F;
+  CursorToAbs(3, 2);
+  Write("ok\r\n!");
+  EXPECT_EQ(PcReadCell(0x9000, 80 + 2), 0x1F00 | 'o');
+  EXPECT_EQ(PcReadCell(0x9000, 80 + 3), 0x1F00 | 'k');
+  EXPECT_EQ(PcReadCell(0x9000, 160), 0x1F00 | '!');
+  EXPECT_EQ(CursorColAbs(), 2);
+  EXPECT_EQ(CursorRowAbs(), 3);
+  std::string echo = "^C";
+  ConsoleCharPath(echo.data(), echo.size());
+  EXPECT_EQ(RowText(3, 2, 2), "^C");
+}
+
 TEST(ConsoleDevice, ResetsTheFillCharacterBeforeWriting) {
   StartScreen();
   CursorToAbs(1, 25);
