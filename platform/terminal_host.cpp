@@ -309,13 +309,43 @@ void TerminalHost::Present() {
 
 void TerminalHost::Deliver(std::vector<InputEvent>& events) {
   for (const InputEvent& e : events) {
-    if (e.kind == InputEvent::Key) {
-      PcKeyPush(e.key);
-    } else {
-      TrackMouse(mouse_, e.mouse);
-      PcMouseInputCell(e.mouse.col - 1, e.mouse.row - 1, mouse_.buttons);
+    // Plain motion only moves the pointer: a newer position replaces an
+    // older one still waiting.
+    if (e.kind == InputEvent::Mouse && e.mouse.kind == MouseReport::Motion && !backlog_.empty() &&
+        backlog_.back().kind == InputEvent::Mouse &&
+        backlog_.back().mouse.kind == MouseReport::Motion &&
+        backlog_.back().mouse.button == e.mouse.button) {
+      backlog_.back() = e;
+      continue;
     }
+    if (backlog_.size() < kBacklogLimit) backlog_.push_back(e);
   }
+  events.clear();
+}
+
+bool TerminalHost::FeedBacklog() {
+  // Keys go into the type-ahead ring as far as it has room, so a paste is
+  // not cut at 15 keys. A mouse event waits until the keys before it have
+  // been read, and only one is given per wait: the program polls the
+  // driver's state, and a press and its release given together would look
+  // like no click at all.
+  bool fed = false;
+  while (!backlog_.empty()) {
+    const InputEvent& e = backlog_.front();
+    if (e.kind == InputEvent::Key) {
+      if (PcKeyCount() >= 15) break;
+      PcKeyPush(e.key);
+      backlog_.pop_front();
+      fed = true;
+      continue;
+    }
+    if (fed || PcKeyCount() > 0) break;
+    TrackMouse(mouse_, e.mouse);
+    PcMouseInputCell(e.mouse.col - 1, e.mouse.row - 1, mouse_.buttons);
+    backlog_.pop_front();
+    return true;
+  }
+  return fed || PcKeyCount() > 0;
 }
 
 bool TerminalHost::HandleSignals() {
@@ -345,6 +375,7 @@ bool TerminalHost::HandleSignals() {
 void TerminalHost::Idle(std::int64_t untilMs) {
   if (!started_) return;
   Present();
+  if (!backlog_.empty() && FeedBacklog()) return;
   for (;;) {
     events_.clear();
     if (HandleSignals()) return;  // the break key is input
@@ -360,7 +391,7 @@ void TerminalHost::Idle(std::int64_t untilMs) {
         DecodeTimeout(decoder_, events_);
         pendingSinceMs_ = -1;
         Deliver(events_);
-        if (!events_.empty()) return;
+        if (FeedBacklog()) return;
         continue;
       }
       if (timeout < 0 || left < timeout) timeout = int(left);
@@ -387,7 +418,7 @@ void TerminalHost::Idle(std::int64_t untilMs) {
         else if (!wasPending || !events_.empty())
           pendingSinceMs_ = NowMs();
         Deliver(events_);
-        if (!events_.empty()) return;
+        if (FeedBacklog()) return;
         continue;
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,9 @@ class TerminalHost : public Host {
 
  private:
   bool HandleSignals();  // true when it delivered the break key
-  void Deliver(std::vector<InputEvent>& events);
+  void Deliver(std::vector<InputEvent>& events);  // into the backlog
+  bool FeedBacklog();  // true when the program has input to read
+  static constexpr std::size_t kBacklogLimit = 4096;
   void ReadSize();
   void Send(const std::string& bytes);
 
@@ -59,6 +62,7 @@ class TerminalHost : public Host {
   InputDecoder decoder_;
   MouseTracker mouse_;
   std::vector<InputEvent> events_;
+  std::deque<InputEvent> backlog_;  // decoded, not yet given to the PC
   std::vector<Word> frame_;
   std::string out_;
   std::uint64_t presentedGeneration_ = ~std::uint64_t(0);

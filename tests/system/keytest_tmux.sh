@@ -139,6 +139,24 @@ expect_entry "middle click" " EC00h  Mouse middle        cell 80,25  buttons mid
 mouse $'\e[<35;40;10M' $'\e[<0;41;11M' $'\e[<32;42;12M' $'\e[<0;42;12m'
 expect_entry "click after motion and a drag" " EF00h  Mouse left          cell 42,12  buttons left"
 
+# A press and its release in one write still make a click.
+mouse $'\e[<0;12;6M\e[<0;12;6m'
+expect_entry "press and release in one write" " EF00h  Mouse left          cell 12,6  buttons left"
+
+# A paste longer than the type-ahead ring loses nothing: 30 characters in
+# one write, the log's 21 rows show the last 21 of them in order.
+T send-keys -l "abcdefghijklmnopqrstuvwxyz0123"
+expect_entry "the end of a paste" " 0433h  '3'"
+ROWS=$(screen | sed -n '3,23p' | sed 's/ *$//' | tr '\n' '|')
+WANT=""
+for ch in j k l m n o p q r s t u v w x y z 0 1 2 3; do
+  WANT="$WANT$(screen | sed -n '3,23p' | grep -F "'$ch'" | head -n 1 | sed 's/ *$//')|"
+done
+if [ "$ROWS" != "$WANT" ] || [ "$(screen | sed -n 3p | sed 's/ *$//')" != " 246Ah  'j'" ]; then
+  echo "FAIL: a long paste was cut or reordered: $ROWS"
+  FAILS=$((FAILS + 1))
+fi
+
 # SIGINT is the PC's break key: key word 0.
 kill -INT "$(cat "$WORK/pid")"
 expect_entry "SIGINT" " 0000h  Ctrl-Break"
