@@ -264,6 +264,8 @@ std::string HeadlessHost::ScreenText() const {
 int HeadlessHost::CursorCol() const { return PcCursor().col + 1; }
 int HeadlessHost::CursorRow() const { return PcCursor().row + 1; }
 bool HeadlessHost::CursorVisible() const { return PcCursor().visible; }
+Byte HeadlessHost::CursorFirstLine() const { return PcCursor().first; }
+Byte HeadlessHost::CursorLastLine() const { return PcCursor().last; }
 
 // --- Running a program -------------------------------------------------------------
 

@@ -105,6 +105,8 @@ class HeadlessHost : public Host {
   int CursorCol() const;
   int CursorRow() const;
   bool CursorVisible() const;
+  Byte CursorFirstLine() const;  // scan lines of the cursor's shape
+  Byte CursorLastLine() const;
 
   // --- Counters --------------------------------------------------------------
   std::int64_t idleCalls = 0;

@@ -110,6 +110,8 @@ TEST_F(HeadlessHostTest, ChecksSeeTheSettledScreenAndCursor) {
         seen.push_back(host.Row(1).substr(0, 3));
         EXPECT_EQ(host.CursorCol(), 5);
         EXPECT_EQ(host.CursorRow(), 2);
+        EXPECT_EQ(host.CursorFirstLine(), 5);
+        EXPECT_EQ(host.CursorLastLine(), 7);
       });
   RunHeadless(host, [&] {
     PutText(1, 1, "one", 0x1F);
@@ -119,6 +121,7 @@ TEST_F(HeadlessHostTest, ChecksSeeTheSettledScreenAndCursor) {
         PcKeyRead();
         PutText(1, 1, "two", 0x1F);
         PcVideoSetCursorPos(0, 1, 4);
+        PcVideoSetCursorShape(5, 7);
       }
     }
   });
