@@ -63,6 +63,12 @@ constexpr TildeKey kTildeKeys[] = {
     {19, kF8},   {20, kF9},   {21, kF10},  {23, kF11},  {24, kF12},
 };
 
+// rxvt and the Linux console send Shift-F3 to Shift-F10 as F13-F20.
+constexpr TildeKey kShiftedTildeKeys[] = {
+    {25, kF3}, {26, kF4}, {28, kF5}, {29, kF6},
+    {31, kF7}, {32, kF8}, {33, kF9}, {34, kF10},
+};
+
 // Final bytes of CSI 1;m X and SS3 X forms.
 struct FinalKey {
   char final;
@@ -243,8 +249,10 @@ void DecodeCsi(const InputDecoder& d, const CsiParams& c, std::vector<InputEvent
   if (c.prefix) return;  // replies to queries and other private forms
   const int mods = int(c.At(1, 1) - 1) & 15;
   switch (c.final) {
+    case '^':  // rxvt: CSI n ^ is the key with Ctrl
     case '~': {
       long n = c.At(0, 0);
+      const int keyMods = c.final == '^' ? kModCtrl : mods;
       if (n == 27) {  // modifyOtherKeys: CSI 27 ; m ; code ~
         Word w = CodepointKeyWord(d, c.At(2, 0), int(c.At(1, 1) - 1) & 15);
         if (w) EmitKey(out, w);
@@ -252,7 +260,12 @@ void DecodeCsi(const InputDecoder& d, const CsiParams& c, std::vector<InputEvent
       }
       for (const TildeKey& t : kTildeKeys)
         if (t.code == n) {
-          EmitKey(out, NamedWord(t.key, mods));
+          EmitKey(out, NamedWord(t.key, keyMods));
+          return;
+        }
+      for (const TildeKey& t : kShiftedTildeKeys)
+        if (t.code == n) {
+          EmitKey(out, NamedWord(t.key, keyMods | kModShift));
           return;
         }
       return;  // bracketed paste marks and unknown codes
@@ -262,6 +275,12 @@ void DecodeCsi(const InputDecoder& d, const CsiParams& c, std::vector<InputEvent
       if (w) EmitKey(out, w);
       return;
     }
+    case 'a':  // rxvt Shift-arrows: as the arrows
+    case 'b':
+    case 'c':
+    case 'd':
+      if (c.count == 1 && c.p[0] < 0) EmitKey(out, NamedWord(NamedKey(kUp + (c.final - 'a')), kModShift));
+      return;
     case 'R':
       // CSI row;col R is a cursor report, CSI 1;m R is F3 with modifiers.
       if (c.count >= 2 && c.At(0, 1) != 1) return;
@@ -362,6 +381,8 @@ std::size_t ParseFront(InputDecoder& d, bool atTimeout, std::vector<InputEvent>&
       // SS3: application cursor and function keys, keypad Enter.
       if (c.final == 'M') {
         EmitKey(out, 0x1C0D);
+      } else if (c.final >= 'a' && c.final <= 'd') {
+        EmitKey(out, NamedWord(NamedKey(kUp + (c.final - 'a')), kModCtrl));  // rxvt Ctrl-arrows
       } else {
         for (const FinalKey& f : kFinalKeys)
           if (f.final == c.final && f.key != kBackTab)
