@@ -346,3 +346,44 @@ TEST(KeyNames, NamesOfTypicalWords) {
 
 }  // namespace
 }  // namespace tdms
+
+namespace tdms {
+namespace {
+
+TEST(TerminalInput, RecoversFromAnyJunk) {
+  // Random bytes, biased towards the ones that start and shape sequences;
+  // after each burst and a timeout a plain key sequence decodes as itself.
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  static const Byte kShapes[] = {0x1B, '[', 'O', '<', ';', 'M', 'm', '~', '1', '5', 0xC3, 0xE2, 0x80};
+  InputDecoder d;
+  InitInputDecoder(d, true, 0x7F);
+  for (int burst = 0; burst < 2000; ++burst) {
+    std::vector<InputEvent> out;
+    const int n = 1 + int(next() % 40);
+    for (int i = 0; i < n; ++i) {
+      Byte b = (next() & 1) ? kShapes[next() % sizeof kShapes] : Byte(next());
+      DecodeByte(d, b, out);
+      ASSERT_LE(d.len, sizeof d.buf);
+    }
+    for (const InputEvent& e : out) {
+      if (e.kind == InputEvent::Mouse) {
+        EXPECT_GE(e.mouse.col, 1);
+        EXPECT_GE(e.mouse.row, 1);
+      }
+    }
+    DecodeTimeout(d, out);
+    ASSERT_FALSE(DecodePending(d));
+    out.clear();
+    const std::string ctrlLeft = "\x1b[1;5D";
+    DecodeBytes(d, reinterpret_cast<const Byte*>(ctrlLeft.data()), ctrlLeft.size(), out);
+    ASSERT_EQ(out.size(), 1u) << "burst " << burst;
+    EXPECT_EQ(out[0].key, 0x7300);
+  }
+}
+
+}  // namespace
+}  // namespace tdms
