@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Key-to-screen figures of the menu maker's command menu beside dialog --menu,
+# measured in one ttybench invocation (times drift between runs; bytes and
+# cells do not):
+#   pulldown: the highlight moving in the Defaults box (Left opens Global,
+#             Enter opens Defaults, then Down and Up through its 8 items)
+#   bar:      Right along the bar, each key closing one pull-down and
+#             opening the next
+#   dialog:   the highlight moving in a 12-item dialog --menu
+#   cat:      a raw-mode cat echoing the keys: the pty round-trip floor
+# Usage: bench/ttybench_menu.sh [BUILD/bin] [REPS]   (needs: apt-get install dialog)
+# Writes bench/ttybench_menu.json and prints the Markdown table.
+set -eu
+HERE=$(cd "$(dirname "$0")" && pwd)
+BIN=${1:-$HERE/../build/bin}
+REPS=${2:-5}
+TOOL=${TTYBENCH:-$HERE/../../shared/tools/ttybench.py}
+[ -f "$TOOL" ] || TOOL=/work/shared/tools/ttybench.py
+command -v dialog >/dev/null || { echo "dialog is not installed (apt-get install -y dialog)"; exit 1; }
+MAKER=$(cd "$BIN" && pwd)/menumaker
+OUT=$HERE/ttybench_menu.json
+
+python3 "$TOOL" \
+  --cmd "$MAKER" --name pulldown --keys 'left,enter,down*20,up*20' \
+  --cmd "$MAKER" --name bar --keys 'right*30' \
+  --cmd "dialog --menu Pick 20 60 12 1 one 2 two 3 three 4 four 5 five 6 six 7 seven 8 eight 9 nine 10 ten 11 eleven 12 twelve" \
+  --name dialog --keys 'down*20,up*20' \
+  --cmd "sh -c 'stty raw -echo; printf ready; exec cat'" --name cat --keys 'down*20,up*20' \
+  --reps "$REPS" --json "$OUT"
+python3 "$TOOL" --report "$OUT" --markdown
