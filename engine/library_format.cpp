@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "util/strings.h"
 
@@ -155,6 +156,24 @@ void PutGroup(RecordSink& sink, const SubMenuDesc* s, Byte recordSize) {
 }
 
 }  // namespace
+
+int MenuDepth(Menu m) {
+  if (m == nullptr || m->Root == nullptr) return 0;
+  struct Open {
+    const SubMenuDesc* sub;
+    int depth;
+  };
+  std::vector<Open> todo = {{m->Root, 1}};
+  int deepest = 0;
+  while (!todo.empty()) {
+    Open o = todo.back();
+    todo.pop_back();
+    deepest = std::max(deepest, o.depth);
+    for (const ItemDesc* it = o.sub->FirstItem; it != nullptr; it = it->Next)
+      if (it->Child != nullptr) todo.push_back({it->Child, o.depth + 1});
+  }
+  return deepest;
+}
 
 void WriteMenuStream(RecordSink& sink, Menu m, Byte recordSize) {
   Byte keys[256];

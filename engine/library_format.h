@@ -86,6 +86,10 @@ void PutBytes(RecordSink& sink, const void* data, Word count);
 // Hands on what is gathered; false once anything has failed.
 bool FlushSink(RecordSink& sink);
 
+// Levels of submenus in m's tree (0 without a root). Walks without
+// recursion, so any depth can be measured.
+int MenuDepth(Menu m);
+
 // Appends m's block (kind 0, the root group, kind 4) with submenu records
 // of `recordSize` bytes. Nil strings are written as empty ones. Exit keys
 // are listed in ascending order; a string holds 255 of them at most, so a

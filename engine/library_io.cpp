@@ -114,7 +114,9 @@ Menu ReadMenu(const std::string& libName, const std::string& menuName, ItemDispl
 
 void WriteMenu(Menu m, const std::string& libName, const std::string& menuName) {
   if (MenuErrorCode != 0) return;
-  if (m == nullptr || m->Root == nullptr) {  // no tree, nothing a reader could rebuild
+  // No tree, or one deeper than a reader accepts: nothing is written that
+  // could not be read back.
+  if (m == nullptr || m->Root == nullptr || MenuDepth(m) > MaxLibraryDepth) {
     MenuErrorCode = 6;
     return;
   }

@@ -36,7 +36,9 @@ Menu ReadMenu(const std::string& libName, const std::string& menuName, ItemDispl
 // Appends m's block under menuName (an older copy of that name becomes
 // obsolete), creating a version 2 library when there is none. The data goes
 // first and the directory last; when any write fails the library is put
-// back as it was (a library made by this call is deleted again).
+// back as it was (a library made by this call is deleted again). A menu
+// without a root, or nesting deeper than MaxLibraryDepth, is not written
+// (status 6).
 void WriteMenu(Menu m, const std::string& libName, const std::string& menuName);
 
 // Writes newName as a copy of libName holding only its live menus, in

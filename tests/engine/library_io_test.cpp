@@ -341,6 +341,27 @@ TEST_F(LibraryIoTest, NothingHappensWhileTheStatusIsSet) {
   EXPECT_EQ(Slurp("s.lib"), before);
 }
 
+TEST_F(LibraryIoTest, OnlyTreesThatCanBeReadBackAreWritten) {
+  for (int depth : {MaxLibraryDepth, MaxLibraryDepth + 1}) {
+    Menu m = Keep(NewMenu(CharSet{}, nullptr));
+    for (int d = 0; d < depth; ++d) {
+      SubMenu(Byte(d % 60 + 1), Byte(d % 20 + 1), 0, Vertical, kDouble, kColorsA, "");
+      MenuItem("level " + std::to_string(d), 1, 1, d, "");
+    }
+    for (int d = 0; d < depth; ++d) PopSublevel();
+    ASSERT_EQ(MenuStatus(), 0);
+    ASSERT_EQ(MenuDepth(m), depth);
+    const std::string lib = "deep" + std::to_string(depth) + ".lib";
+    if (depth <= MaxLibraryDepth) {
+      EXPECT_EQ(Write(m, lib, "d"), 0);
+      EXPECT_EQ(ReadBack(lib, "d"), Describe(m));
+    } else {
+      EXPECT_EQ(Write(m, lib, "d"), 6);
+      EXPECT_FALSE(fs::exists(lib));
+    }
+  }
+}
+
 TEST_F(LibraryIoTest, ReadingPassesTheDisplayHookOn) {
   Menu m = Keep(BuildTagged("x"));
   ASSERT_EQ(Write(m, "h.lib", "a"), 0);
