@@ -99,7 +99,10 @@ Menu ReadMenu(const std::string& libName, const std::string& menuName, ItemDispl
     return nullptr;
   }
   Menu m = nullptr;
-  if (!SeekTo(h, EntryOffset(dir, index))) {
+  LongInt offset = EntryOffset(dir, index), size = 0;
+  // A block must lie behind the directory and inside the file.
+  if (DosFileSize(h, size) != DosOk || offset < LibFirstBlock || offset >= size ||
+      !SeekTo(h, offset)) {
     MenuErrorCode = 5;
   } else {
     RecordSource source;

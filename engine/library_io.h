@@ -7,7 +7,7 @@
 //   2 the library cannot be opened  7 the file cannot be created
 //   3 not a menu library            8 damaged menu data
 //   4 no such entry / nothing to pack
-//   5 read error, or a directory whose offsets do not fit the file (packing)
+//   5 read error, or a directory whose offsets do not fit the file
 //   9 the directory has no free entry
 // Each call opens and closes its own files.
 #pragma once

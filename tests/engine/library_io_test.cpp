@@ -209,7 +209,8 @@ TEST_F(LibraryIoTest, ABlockThatEndsEarlyGivesFiveAndThePartRead) {
 
   // An entry whose offset lies outside the file reads nothing.
   LibraryDirectory dir = DirectoryOf(bytes);
-  for (LongInt offset : {LongInt(-5), LongInt(bytes.size()), LongInt(0x7FFFFFFF)}) {
+  for (LongInt offset : {LongInt(-5), LongInt(0), LongInt(182), LongInt(bytes.size()),
+                         LongInt(0x7FFFFFFF)}) {
     SetEntryOffset(dir, 1, offset);
     Spit("o.lib", std::string(dir.Bytes.begin(), dir.Bytes.end()) + bytes.substr(183));
     Byte status;
