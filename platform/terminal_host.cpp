@@ -192,6 +192,14 @@ bool TerminalHost::Start(std::string& error) {
     error = "no terminal to run on (/dev/tty cannot be opened)";
     return false;
   }
+  return StartOnFd(fd, error);
+}
+
+bool TerminalHost::StartOnFd(int fd, std::string& error) {
+  if (started_) {
+    close(fd);
+    return true;
+  }
   if (tcgetattr(fd, &gSavedMode) != 0) {
     close(fd);
     error = "the controlling terminal cannot be set up";

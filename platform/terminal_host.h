@@ -37,6 +37,9 @@ class TerminalHost : public Host {
   // Takes over the controlling terminal. False (with a message in error)
   // when there is none or it cannot be set up; nothing is changed then.
   bool Start(std::string& error);
+  // The same on a terminal already open (tests use a pseudo-terminal); the
+  // host owns fd from then on.
+  bool StartOnFd(int fd, std::string& error);
   // Gives the terminal back as it was. Safe to call twice.
   void Stop();
 

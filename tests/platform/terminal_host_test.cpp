@@ -1,0 +1,190 @@
+#include "platform/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace tdms {
+namespace {
+
+// The terminal host on a pseudo-terminal: the test plays the terminal on
+// the master side.
+class TerminalHostOnPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PcPowerOn();
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    SetSize(80, 25);
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    int fd = dup(slave);
+    std::string error;
+    ASSERT_TRUE(host.StartOnFd(fd, error)) << error;
+    SetActiveHost(&host);
+    Read(100);
+  }
+  void TearDown() override {
+    SetActiveHost(nullptr);
+    host.Stop();
+    close(slave);
+    close(master);
+  }
+  void SetSize(int cols, int rows) {
+    struct winsize ws = {};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master, TIOCSWINSZ, &ws);
+  }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  // What the host sent, until quiet for ms.
+  std::string Read(int ms) {
+    std::string got;
+    for (;;) {
+      struct pollfd p = {master, POLLIN, 0};
+      if (poll(&p, 1, ms) <= 0) return got;
+      char buf[4096];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) return got;
+      got.append(buf, std::size_t(n));
+    }
+  }
+  // Idles (with a deadline, so a fault cannot hang the test) until n keys
+  // are in the ring or the deadline passes; returns the keys read.
+  std::vector<Word> Keys(std::size_t n) {
+    std::vector<Word> keys;
+    const std::int64_t until = host.NowMs() + 3000;
+    while (keys.size() < n && host.NowMs() < until) {
+      host.Idle(until);
+      while (PcKeyWaiting()) keys.push_back(PcKeyRead());
+    }
+    return keys;
+  }
+
+  TerminalHost host;
+  int master = -1, slave = -1;
+  struct termios before;
+};
+
+TEST_F(TerminalHostOnPty, TakesTheTerminalAndGivesItBack) {
+  struct termios raw;
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+  host.Stop();
+  std::string leave = Read(100);
+  EXPECT_NE(leave.find("\x1b[?1003l"), std::string::npos);
+  EXPECT_NE(leave.find("\x1b[?1049l"), std::string::npos);
+  struct termios after;
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+}
+
+TEST_F(TerminalHostOnPty, PresentsOnlyWhatChanged) {
+  host.Present();
+  std::string first = Read(50);
+  EXPECT_GT(first.size(), 2000u);  // the whole screen once
+  host.Present();
+  EXPECT_EQ(Read(50), "");  // nothing changed, nothing sent
+  PcWriteCell(kColorSeg, 5 * 80 + 10, 0x4EC9);
+  host.Present();
+  std::string one = Read(50);
+  EXPECT_NE(one.find("\xe2\x95\x94"), std::string::npos);  // the box corner
+  EXPECT_LT(one.size(), 40u);
+}
+
+TEST_F(TerminalHostOnPty, KeysSplitAcrossReadsAndALoneEsc) {
+  Type("\x1b[");
+  Read(40);  // longer than the Esc timeout, while the host is not idling
+  Type("A");
+  EXPECT_EQ(Keys(1), std::vector<Word>{0x4800});
+  Type("\x1b");
+  const std::int64_t start = host.NowMs();
+  EXPECT_EQ(Keys(1), std::vector<Word>{0x011B});
+  EXPECT_LT(host.NowMs() - start, 1000);  // well before the idle's deadline
+  Type("\x1bx");
+  EXPECT_EQ(Keys(1), std::vector<Word>{0x2D00});
+}
+
+TEST_F(TerminalHostOnPty, DeadlineWithoutInput) {
+  const std::int64_t until = host.NowMs() + 30;
+  host.Idle(until);
+  EXPECT_GE(host.NowMs(), until);
+  EXPECT_FALSE(PcKeyWaiting());
+}
+
+TEST_F(TerminalHostOnPty, APasteLongerThanTheRingArrivesWhole) {
+  const std::string text = "The quick brown fox jumps over the lazy dog";
+  Type(text);
+  std::vector<Word> keys = Keys(text.size());
+  ASSERT_EQ(keys.size(), text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) EXPECT_EQ(Byte(keys[i]), Byte(text[i])) << i;
+}
+
+std::vector<Word> gEvents;
+// Button conditions and state of each event (the moved bit left out).
+void Record(Word conditions, Word buttons, int, int) {
+  gEvents.push_back(Word((conditions & 0x7E) << 8 | buttons));
+}
+
+TEST_F(TerminalHostOnPty, PressAndReleaseInOneReadAreTwoEvents) {
+  gEvents.clear();
+  PcMouseSetHandler(0x7F, &Record);
+  Type("\x1b[<0;1;1M\x1b[<0;1;1m");
+  Read(20);  // both reports wait in the terminal, to be read at once
+  const std::int64_t until = host.NowMs() + 2000;
+  // The program polls the driver between waits: it must see the button
+  // held after one wait, and released after the next.
+  host.Idle(until);
+  EXPECT_EQ(PcMouse().buttons, 1);
+  host.Idle(until);
+  EXPECT_EQ(PcMouse().buttons, 0);
+  EXPECT_EQ(gEvents, (std::vector<Word>{0x0201, 0x0400}));
+}
+
+bool gBroke = false;
+void NoteBreak() { gBroke = true; }
+
+TEST_F(TerminalHostOnPty, SigintIsTheBreakKey) {
+  gBroke = false;
+  PcSetBreakVector(&NoteBreak);
+  raise(SIGINT);
+  EXPECT_EQ(Keys(1), std::vector<Word>{0x0000});
+  EXPECT_TRUE(gBroke);
+}
+
+TEST_F(TerminalHostOnPty, ResizeToTooSmallAndBack) {
+  host.Present();
+  Read(50);
+  SetSize(60, 20);
+  raise(SIGWINCH);
+  host.Idle(host.NowMs() + 20);
+  EXPECT_NE(Read(50).find("Terminal too small: needs 80x25, has 60x20"), std::string::npos);
+  SetSize(90, 30);
+  raise(SIGWINCH);
+  host.Idle(host.NowMs() + 20);
+  EXPECT_GT(Read(50).size(), 2000u);  // a full redraw
+}
+
+}  // namespace
+}  // namespace tdms
