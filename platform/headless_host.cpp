@@ -4,6 +4,8 @@
 
 #include "platform/cp437.h"
 #include "platform/pc.h"
+#include "platform/terminal_host.h"
+#include "platform/terminal_output.h"
 
 namespace tdms {
 
@@ -143,8 +145,34 @@ void HeadlessHost::Deliver(Step& s) {
   }
 }
 
+void HeadlessHost::Present() {
+  ++presents;
+  MeasureTerminal();
+}
+
+void HeadlessHost::MeasureTerminal() {
+  if (!measureTerminalBytes) return;
+  struct Measure {
+    TerminalWriter writer;
+    std::vector<Word> cells;
+    std::string out;
+  };
+  if (!writer_) {
+    auto m = std::make_shared<Measure>();
+    InitTerminalWriter(m->writer, TerminalCaps{});
+    writer_ = m;
+  }
+  Measure& m = *static_cast<Measure*>(writer_.get());
+  TerminalFrame f;
+  ComposePcFrame(m.cells, f);
+  m.out.clear();
+  RenderFrame(m.writer, f, m.out);
+  terminalBytes += m.out.size();
+}
+
 void HeadlessHost::Idle(std::int64_t untilMs) {
   ++idleCalls;
+  MeasureTerminal();
   if (++idleWithoutStep_ > kRunawayIdles) throw ScriptExhausted{true};
   const bool forInput = untilMs < 0;
   bool announced = false;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -108,6 +109,13 @@ class HeadlessHost : public Host {
   Byte CursorFirstLine() const;  // scan lines of the cursor's shape
   Byte CursorLastLine() const;
 
+  // --- What a terminal would have been sent ---------------------------------
+  // When set, every present (each Idle, and Present) runs the terminal
+  // writer over the screen and adds what it would send to terminalBytes:
+  // benchmarks measure bytes per key this way.
+  bool measureTerminalBytes = false;
+  std::uint64_t terminalBytes = 0;
+
   // --- Counters --------------------------------------------------------------
   std::int64_t idleCalls = 0;
   std::int64_t presents = 0;
@@ -116,7 +124,7 @@ class HeadlessHost : public Host {
   // --- Host ----------------------------------------------------------------
   void Idle(std::int64_t untilMs) override;
   std::int64_t NowMs() override { return nowMs_; }
-  void Present() override { ++presents; }
+  void Present() override;
   void SetNow(std::int64_t ms) { nowMs_ = ms; }
 
  private:
@@ -133,6 +141,7 @@ class HeadlessHost : public Host {
     std::function<void()> fn;
   };
   HeadlessHost& Push(Step s);
+  void MeasureTerminal();
   void Deliver(Step& s);
 
   std::deque<Step> script_;
@@ -140,6 +149,7 @@ class HeadlessHost : public Host {
   std::int64_t waitEnd_ = -1;  // end of the wait at the front, once begun
   Word buttons_ = 0;
   std::int64_t idleWithoutStep_ = 0;
+  std::shared_ptr<void> writer_;  // the terminal writer, made on first use
 };
 
 // Result of RunHeadless.

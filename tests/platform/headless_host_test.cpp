@@ -155,6 +155,28 @@ TEST_F(HeadlessHostTest, ScreenReadsGlyphsAttributesAndSnapshots) {
   EXPECT_EQ(host.snapshots[1].Row(3).substr(9, 1), "B");
 }
 
+TEST_F(HeadlessHostTest, MeasuresWhatATerminalWouldBeSent) {
+  host.measureTerminalBytes = true;
+  host.Keys({keys::kDown, keys::kDown, keys::kDown});
+  std::vector<std::uint64_t> perKey;
+  RunHeadless(host, [&] {
+    for (;;) {
+      std::uint64_t before = host.terminalBytes;
+      host.Idle(-1);
+      perKey.push_back(host.terminalBytes - before);
+      if (PcKeyWaiting()) {
+        PcKeyRead();
+        PutText(1, 1, "x", 0x1F);  // one cell changes, then stays
+      }
+    }
+  });
+  ASSERT_EQ(perKey.size(), 3u);
+  EXPECT_GT(perKey[0], 2000u);  // the first present draws the screen
+  EXPECT_GT(perKey[1], 0u);     // one cell
+  EXPECT_LT(perKey[1], 30u);
+  EXPECT_EQ(perKey[2], 0u);     // the same cell again: nothing to send
+}
+
 std::vector<Word> gEvents;  // conditions << 8 | buttons, one per event
 std::vector<int> gEventX, gEventY;
 void RecordEvent(Word conditions, Word buttons, int x, int y) {
