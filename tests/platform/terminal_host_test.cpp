@@ -126,6 +126,14 @@ TEST_F(TerminalHostOnPty, KeysSplitAcrossReadsAndALoneEsc) {
   EXPECT_EQ(Keys(1), std::vector<Word>{0x2D00});
 }
 
+TEST_F(TerminalHostOnPty, TheBellRings) {
+  host.Present();
+  Read(50);
+  PcVideoTeletype(7);
+  host.Present();
+  EXPECT_EQ(Read(50), "\a");
+}
+
 TEST_F(TerminalHostOnPty, DeadlineWithoutInput) {
   const std::int64_t until = host.NowMs() + 30;
   host.Idle(until);
@@ -184,6 +192,66 @@ TEST_F(TerminalHostOnPty, ResizeToTooSmallAndBack) {
   raise(SIGWINCH);
   host.Idle(host.NowMs() + 20);
   EXPECT_GT(Read(50).size(), 2000u);  // a full redraw
+}
+
+}  // namespace
+}  // namespace tdms
+
+namespace tdms {
+namespace {
+
+TEST(ComposePcFrame, PointerIsAppliedToTheFrameNotToVideoMemory) {
+  PcPowerOn();
+  PcWriteCell(kColorSeg, 12 * 80 + 40, 0x1741);
+  PcMouseTextPointer(0x00FF, 0x4F00);
+  PcMouseSetPos(40 * 8, 12 * 8);
+  std::vector<Word> cells;
+  TerminalFrame f;
+  ComposePcFrame(cells, f);
+  EXPECT_EQ(cells[12 * 80 + 40], 0x1741);  // hidden pointer: nothing shown
+  PcMouseShow();
+  ComposePcFrame(cells, f);
+  EXPECT_EQ(cells[12 * 80 + 40], 0x4F41);  // the character stays, the attribute is 4Fh
+  EXPECT_EQ(PcVisibleCell(12, 40), 0x1741);
+  PcMouseTextPointer(0x0000, 0x0F04);      // the monochrome diamond
+  ComposePcFrame(cells, f);
+  EXPECT_EQ(cells[12 * 80 + 40], 0x0F04);
+}
+
+TEST(ComposePcFrame, CursorAndAdapter) {
+  struct Case {
+    PcMachine machine;
+    Byte rows, first, last;
+    CursorStyle style;
+    bool mono;
+  };
+  const Case cases[] = {
+      {PcMachine::kVga, 25, 6, 7, CursorStyle::Thin, false},
+      {PcMachine::kVga, 25, 5, 7, CursorStyle::Thick, false},
+      {PcMachine::kVga, 50, 5, 7, CursorStyle::Thin, false},
+      {PcMachine::kVga, 50, 3, 7, CursorStyle::Thick, false},
+      {PcMachine::kMda, 25, 11, 12, CursorStyle::Thin, true},
+      {PcMachine::kMda, 25, 0, 12, CursorStyle::Full, true},
+      {PcMachine::kVga, 25, 0x20, 0, CursorStyle::Hidden, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.first) * 100 + c.last);
+    PcPowerOn(c.machine, c.rows);
+    PcVideoSetCursorShape(c.first, c.last);
+    PcVideoSetCursorPos(0, 3, 7);
+    std::vector<Word> cells;
+    TerminalFrame f;
+    ComposePcFrame(cells, f);
+    EXPECT_EQ(f.rows, c.rows);
+    EXPECT_EQ(f.mono, c.mono);
+    EXPECT_EQ(f.cursorRow, 3);
+    EXPECT_EQ(f.cursorCol, 7);
+    if (c.style == CursorStyle::Hidden) {
+      EXPECT_FALSE(f.cursorVisible);
+    } else {
+      EXPECT_EQ(f.cursorStyle, c.style);
+    }
+  }
 }
 
 }  // namespace
