@@ -240,8 +240,11 @@ Step ReadRecord(RecordSource& source, Byte kind, Byte recordSize, ItemDisplayFun
       std::string header;
       if (!GetBytes(source, rec, recordSize) || !GetString(source, header)) return Step::Short;
       SubMenuDesc* parent = m->Current;
-      if (parent == nullptr ? m->Root != nullptr : parent->CurrentItem == nullptr)
-        return Step::Damaged;  // a second root, or nothing to hang it from
+      // A second root, nothing to hang it from, or an item that has its
+      // child already (replacing it would lose that subtree).
+      if (parent == nullptr ? m->Root != nullptr
+                            : parent->CurrentItem == nullptr || parent->CurrentItem->Child != nullptr)
+        return Step::Damaged;
       if (depth >= MaxLibraryDepth || rec[5] > Horizontal) return Step::Damaged;
       if (recordSize == RecordSizeV1) {
         rec[18] = rec[14];  // disabled items take the body colour

@@ -114,7 +114,7 @@ bool GetBytes(RecordSource& source, void* data, Word count);
 // including its kind 4 record. Does nothing (nil) while MenuErrorCode is
 // set. Failures: 5 when the stream ends early; 8 for damaged data (a kind
 // outside 0..5, a second kind 0, anything before kind 0, a submenu that has
-// no item to hang from or a second root, an item or window modes with no
+// no item to hang from, whose item has a child already, or a second root, an item or window modes with no
 // submenu open, an end with none open, a menu end before the root or with
 // submenus still open, an orientation other than 0 or 1, nesting deeper
 // than MaxLibraryDepth); 1 when memory runs out. After a failure the menu

@@ -256,6 +256,8 @@ TEST_F(LibraryFormatTest, DamagedStreamsGiveTheirStatusAndThePartBuilt) {
       {"menu end with a submenu open", K0() + Open() + item + K4, 8, true},
       {"a second root", K0() + Open() + item + K3 + Open() + K3 + K4, 8, true},
       {"a child with no item to hang from", K0() + Open() + Open() + K3 + K3 + K4, 8, true},
+      {"a second child for one item",
+       K0() + Open() + item + Open() + item + K3 + Open() + item + K3 + K3 + K4, 8, true},
       {"orientation 2", K0() + K1(1, 1, 1, 1, 0, 2, kDouble, kColorsA, "") + K3 + K4, 8, true},
       {"end inside the exit keys", std::string("\x00\x05\x01", 3), 5, false},
       {"end inside a submenu record", K0() + Open().substr(0, 9), 5, true},
