@@ -205,8 +205,17 @@ void HeadlessHost::Idle(std::int64_t untilMs) {
       return;
     }
     if (PcKeyCount() > 0) {
-      idleWithoutStep_ = 0;
-      return;
+      // Keys wait: the program reads them first. But a program that idles
+      // again and again without taking them waits for something else (a
+      // mouse button's release, say): then it is waiting for the script.
+      if (PcKeyCount() != stallKeyCount_) {
+        stallKeyCount_ = PcKeyCount();
+        stalls_ = 0;
+      }
+      if (++stalls_ < 3) return;
+    } else {
+      stallKeyCount_ = 0;
+      stalls_ = 0;
     }
     if (!announced) {
       announced = true;

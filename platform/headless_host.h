@@ -6,6 +6,8 @@
 // - An input step (key, mouse, break) is delivered when the program waits
 //   for input (Idle without a deadline) and nothing is waiting in the
 //   type-ahead ring: one step per wait, so the user reacts to what is shown.
+//   A program that waits three times in a row without taking the keys that
+//   wait (it waits for a mouse button, say) gets the next step all the same.
 // - Wait(ms) holds the following steps back for ms of virtual time. A
 //   deadline Idle (a pause) that reaches the end of a wait delivers the next
 //   input step then, as type-ahead; a wait for input jumps the clock to it.
@@ -149,6 +151,8 @@ class HeadlessHost : public Host {
   std::int64_t waitEnd_ = -1;  // end of the wait at the front, once begun
   Word buttons_ = 0;
   std::int64_t idleWithoutStep_ = 0;
+  int stallKeyCount_ = 0;  // keys waiting at the last wait for input
+  int stalls_ = 0;         // waits in a row that left them untouched
   std::shared_ptr<void> writer_;  // the terminal writer, made on first use
 };
 

@@ -205,6 +205,22 @@ TEST_F(HeadlessHostTest, MouseStepsReachTheDriver) {
   EXPECT_EQ(gEventY, (std::vector<int>{32, 32, 32, 32, 32, 192}));
 }
 
+TEST_F(HeadlessHostTest, AProgramWaitingForTheMouseGetsItWhileKeysWait) {
+  // The program waits for a press and a release and reads no keys meanwhile
+  // (as the chord wait does); a key typed first must not block the script.
+  host.Key(keys::kEnter).MousePress(kLeftButton, 3, 3).MouseRelease(kLeftButton, 3, 3);
+  bool sawPress = false, sawRelease = false;
+  HeadlessRun run = RunHeadless(host, [&] {
+    while (PcMouse().buttons == 0) host.Idle(-1);
+    sawPress = true;
+    while (PcMouse().buttons != 0) host.Idle(-1);
+    sawRelease = true;
+  });
+  EXPECT_TRUE(run.returned);
+  EXPECT_TRUE(sawPress && sawRelease);
+  EXPECT_EQ(PcKeyCount(), 1);
+}
+
 bool gBroke = false;
 void NoteBreak() { gBroke = true; }
 
