@@ -125,8 +125,13 @@ TEST_F(DosFilesTest, CodePageNamesAreSpeltInUtf8OnDisk) {
   DosClose(h);
   EXPECT_EQ(Listing(), std::vector<std::string>{"Men\xC3\xBC.lib"});
   EXPECT_EQ(ReadAll("MEN\x81.LIB"), "");
-  // Only ASCII letters fold: 9Ah (U-umlaut) is another name.
-  EXPECT_EQ(DosOpen("MEN\x9A.LIB", DosAccess::Read, h), DosFileNotFound);
+  // Accented letters fold by the code page rule: 9Ah is U-umlaut.
+  EXPECT_EQ(ReadAll("MEN\x9A.LIB"), "");
+  EXPECT_EQ(DosHostPath("MEN\x9A.LIB"), "Men\xC3\xBC.lib");
+  // ... which upper-cases some letters to plain ones (e-grave to E).
+  Put("caf\xC3\xA8.txt", "cafe");
+  EXPECT_EQ(ReadAll("CAFE.TXT"), "cafe");
+  EXPECT_EQ(DosOpen("CAF\x90.TXT", DosAccess::Read, h), DosFileNotFound);  // E-acute
   // A NUL ends the name.
   EXPECT_EQ(DosHostPath(std::string("MEN\x81.LIB\0junk", 13)), "Men\xC3\xBC.lib");
 }
