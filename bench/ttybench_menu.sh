@@ -9,7 +9,7 @@
 #   dialog:   the highlight moving in a 12-item dialog --menu
 #   cat:      a raw-mode cat echoing the keys: the pty round-trip floor
 # Usage: bench/ttybench_menu.sh [BUILD/bin] [REPS]   (needs: apt-get install dialog)
-# Writes bench/ttybench_menu.json and prints the Markdown table.
+# Writes ttybench_menu.json beside BUILD/bin and prints the Markdown table.
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 BIN=${1:-$HERE/../build/bin}
@@ -18,7 +18,7 @@ TOOL=${TTYBENCH:-$HERE/../../shared/tools/ttybench.py}
 [ -f "$TOOL" ] || TOOL=/work/shared/tools/ttybench.py
 command -v dialog >/dev/null || { echo "dialog is not installed (apt-get install -y dialog)"; exit 1; }
 MAKER=$(cd "$BIN" && pwd)/menumaker
-OUT=$HERE/ttybench_menu.json
+OUT=${TTYBENCH_JSON:-$(cd "$BIN/.." && pwd)/ttybench_menu.json}
 
 python3 "$TOOL" \
   --cmd "$MAKER" --name pulldown --keys 'left,enter,down*20,up*20' \

@@ -31,7 +31,10 @@ void PresentNow() {
 void ReportOnHelpRow(const std::string& text) {
   Byte row = CommandHelpRow ? CommandHelpRow : Byte(ScreenHeight);
   std::string line = PadRight(text + " Press <Esc> to continue", Byte(ScreenWidth));
+  bool pointer = MouseVisible;
+  if (pointer) MouseOff();
   PutString(line.substr(0, ScreenWidth), row, 1, PromptColor);
+  if (pointer) MouseOn();
   PresentNow();
   while (Byte(NextKeyWord() & 0xFF) != kEscChar) {
   }
