@@ -66,6 +66,13 @@ for name in menus MENUS menus.lib Menus.Lib "./menus" ".\\MENUS"; do
   expect_rc "list $name" 0
 done
 mv menus.lib MENUS.LIB
+cp MENUS.LIB "menü.lib"
+run list "Menü"
+expect_rc "a name beyond ASCII, found whatever its case" 0
+expect_in "a name beyond ASCII is shown" "MENÜ.LIB" "$out"
+run list "menu€"
+expect_rc "a name code page 437 cannot hold" 2
+one_line "a name code page 437 cannot hold"
 
 # --- dump --json: the shape and every value, checked against the bytes ---
 compare_json() {  # WHAT LIB [MENU]
