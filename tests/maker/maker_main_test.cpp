@@ -9,6 +9,7 @@
 #include "maker/maker_state.h"
 #include "maker_state_fixture.h"
 #include "platform/headless_host.h"
+#include "platform/pc.h"
 #include "platform/terminal_keys.h"
 #include "screen/screen.h"
 #include "util/heap.h"
@@ -145,6 +146,54 @@ TEST_F(MakerMainTest, StartUpScreen) {
   });
   QuitAndExpectExit();
 }
+
+// Colours and mouse pointer by screen kind, with and without a mouse.
+struct ScreenKindCase {
+  const char* name;
+  PcMachine machine;
+  bool mouse;
+  Byte frame, header, body, select, selChar, help, disabled;
+  Word screenMask, cursorMask;
+};
+
+void PrintTo(const ScreenKindCase& c, std::ostream* os) { *os << c.name; }
+
+class MakerStartUpKinds : public MakerMainTest,
+                          public ::testing::WithParamInterface<ScreenKindCase> {};
+
+TEST_P(MakerStartUpKinds, ColoursAndPointer) {
+  const ScreenKindCase& c = GetParam();
+  PcPowerOn(c.machine);
+  PcSetMouseInstalled(c.mouse);
+  Expect([&] {
+    EXPECT_TRUE(AttrRun(7, 6, 26, c.frame));
+    EXPECT_TRUE(AttrRun(27, 6, 55, c.header));
+    EXPECT_EQ(host.AttrAt(9, 7), c.body);
+    EXPECT_EQ(host.AttrAt(10, 7), c.selChar);
+    EXPECT_TRUE(AttrRun(48, 7, 53, c.select));
+    EXPECT_TRUE(AttrRun(44, 9, 58, c.select));
+    EXPECT_TRUE(AttrRun(44, 10, 58, c.disabled));
+    EXPECT_TRUE(AttrRun(1, 25, 80, c.help));
+    EXPECT_EQ(PcMouse().shown, c.mouse);
+    if (c.mouse) {
+      EXPECT_EQ(PcMouse().screenMask, c.screenMask);
+      EXPECT_EQ(PcMouse().cursorMask, c.cursorMask);
+    }
+  });
+  QuitAndExpectExit();
+  EXPECT_FALSE(PcMouse().shown) << "the pointer stays on after the exit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MakerStartUpKinds,
+    ::testing::Values(
+        ScreenKindCase{"ColourWithMouse", PcMachine::kVga, true, 0x17, 0x4E, 0x1B, 0x7E, 0x1E,
+                       0x0E, 0x17, 0x00FF, 0x4F00},
+        ScreenKindCase{"MonochromeWithMouse", PcMachine::kMda, true, 0x07, 0x70, 0x07, 0x70,
+                       0x09, 0x07, 0x07, 0x0000, 0x0F04},
+        ScreenKindCase{"ColourWithoutMouse", PcMachine::kVga, false, 0x17, 0x4E, 0x1B, 0x7E,
+                       0x1E, 0x0E, 0x17, 0, 0}),
+    [](const ::testing::TestParamInfo<ScreenKindCase>& i) { return std::string(i.param.name); });
 
 TEST_F(MakerMainTest, QuitLeavesTheUsersMenuAndPutsTheCursorOnRow25) {
   QuitAndExpectExit();
