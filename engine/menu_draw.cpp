@@ -47,6 +47,28 @@ std::string PadTo(std::string s, int width) {
   return s;
 }
 
+// Writes characters [from, to) of text, which starts at column col of row,
+// keeping only the cells inside the box of S. The box is all that opening
+// it saved, so anything written past it would stay behind after the erase.
+void PutInBox(const SubMenuDesc& S, const std::string& text, std::size_t from,
+              std::size_t to, int row, int col, Byte attr) {
+  const int left = std::max(int(S.Left), 1);
+  const int top = std::max(int(S.Top), 1);
+  const int right = std::min(int(S.Right), int(ScreenWidth));
+  const int bottom = std::min(int(S.Bottom), int(ScreenHeight));
+  if (row < top || row > bottom) return;
+  to = std::min(to, text.size());
+  int first = col + int(from);
+  if (first < left) {
+    from += std::size_t(left - first);
+    first = left;
+  }
+  const int room = right - first + 1;
+  if (room <= 0 || from >= to) return;
+  to = std::min(to, from + std::size_t(room));
+  PutString(text.substr(from, to - from), Byte(row), Byte(first), attr);
+}
+
 // Pushes sub in front of the list; false when no node can be had.
 bool PushNode(LevelNode*& list, SubMenuDesc* sub) {
   LevelNode* node = nullptr;
@@ -103,15 +125,14 @@ void DrawItem(SubMenuDesc& S, ItemDesc& I, ItemDisplayFunc display) {
     MenuDisplayProc = display;
     text = Cut255(display(text, I.Key));
   }
-  if (col + int(text.size()) - 1 > ScreenWidth)
-    text.resize(std::size_t(ScreenWidth + 1 - col));
 
   PointerHidden pointer;
+  const std::size_t all = text.size();
   if (!I.Selectable) {
     // Raw attribute: the disabled colour is never mapped.
-    PutString(text, Byte(row), Byte(col), S.Colors.DisabledColor);
+    PutInBox(S, text, 0, all, row, col, S.Colors.DisabledColor);
   } else if (&I == S.CurrentItem) {
-    PutString(text, Byte(row), Byte(col), MapAttr(S.Colors.SelectColor));
+    PutInBox(S, text, 0, all, row, col, MapAttr(S.Colors.SelectColor));
     CursorToAbs(Byte(col), Byte(row));
     if (S.HelpRow != 0) {
       // Cut at the screen edge so that a long help line cannot spill onto
@@ -123,15 +144,13 @@ void DrawItem(SubMenuDesc& S, ItemDesc& I, ItemDisplayFunc display) {
   } else {
     const Byte body = MapAttr(S.Colors.BodyColor);
     if (I.SelectPos == 0 || sel < 1) {
-      PutString(text, Byte(row), Byte(col), body);
+      PutInBox(S, text, 0, all, row, col, body);
     } else {
       const std::size_t s = std::size_t(sel);
-      PutString(text.substr(0, std::min(s - 1, text.size())), Byte(row),
-                Byte(col), body);
-      if (s <= text.size()) {
-        PutString(text.substr(s - 1, 1), Byte(row), Byte(col + sel - 1),
-                  MapAttr(S.Colors.SelCharColor));
-        PutString(text.substr(s), Byte(row), Byte(col + sel), body);
+      PutInBox(S, text, 0, s - 1, row, col, body);
+      if (s <= all) {
+        PutInBox(S, text, s - 1, s, row, col, MapAttr(S.Colors.SelCharColor));
+        PutInBox(S, text, s, all, row, col, body);
       }
     }
   }

@@ -646,5 +646,216 @@ TEST_F(MenuDrawTest, PointerIsHiddenWhileDrawingAndShownAgainAfter) {
   DisposeMenu(m);
 }
 
+// The cells a drawn submenu may change: its box, its shadow bands (as the
+// box is after the clamp of opening) and its help row.
+bool OwnedBy(const SubMenuDesc& s, int col, int row) {
+  if (s.HelpRow != 0 && row == s.HelpRow) return true;
+  if (s.Right < s.Left || s.Bottom < s.Top) return false;
+  if (col >= s.Left && col <= s.Right && row >= s.Top && row <= s.Bottom) return true;
+  if (!s.Draw.Shadowed) return false;
+  const int k = ShadowOffset[s.Draw.ShadowMode];
+  if (col > s.Right && col <= s.Right + k && row >= s.Top && row <= s.Bottom) return true;
+  return row == s.Bottom + 1 && col >= s.Left + k && col <= s.Right + k;
+}
+
+// Every cell the open submenu does not own is as it was.
+void ExpectOnlyOwnedCellsChanged(const SubMenuDesc& s, const std::vector<Word>& before) {
+  for (int row = 1; row <= ScreenHeight; ++row)
+    for (int col = 1; col <= ScreenWidth; ++col)
+      if (!OwnedBy(s, col, row)) {
+        EXPECT_EQ(Cell(col, row), before[std::size_t((row - 1) * ScreenWidth + col - 1)])
+            << "column " << col << ", row " << row;
+      }
+}
+
+TEST_F(MenuDrawTest, BoxCutAtTheScreenEdgeKeepsItsItemsInsideAndErasesClean) {
+  const std::string kLong = "A name far longer than the box";
+  struct Case {
+    const char* what;
+    Byte left, top;
+    MenuOrientation orientation;
+    FrameArray frame;
+    bool shadow;
+    Byte shadowMode;
+    int items;        // kLong plus this many short ones below or beside it
+    Byte right, bottom;  // the box as opened, cut by the screen edge
+  };
+  const std::vector<Case> cases = {
+      // Right edge: the long item reaches past column 80.
+      {"right, framed, no shadow", 66, 3, Vertical, kDouble, false, 1, 1, 80, 6},
+      {"right, framed, block shadow", 66, 3, Vertical, kDouble, true, 0, 1, 78, 6},
+      {"right, framed, colour shadow", 66, 3, Vertical, kDouble, true, 1, 1, 78, 6},
+      {"right, unframed, block shadow", 66, 3, Vertical, kNoFrame, true, 0, 1, 78, 4},
+      {"right, unframed, colour shadow", 66, 3, Vertical, kNoFrame, true, 1, 1, 78, 4},
+      {"right, bar, framed, block shadow", 55, 3, Horizontal, kDouble, true, 0, 1, 78, 5},
+      {"right, bar, unframed, colour shadow", 55, 3, Horizontal, kNoFrame, true, 1, 1, 78, 3},
+      {"right, bar, unframed, no shadow", 55, 3, Horizontal, kNoFrame, false, 1, 1, 80, 3},
+      // Bottom edge: items below the last row of the box.
+      {"bottom, framed, no shadow", 5, 20, Vertical, kDouble, false, 1, 7, 38, 25},
+      {"bottom, framed, block shadow", 5, 20, Vertical, kDouble, true, 0, 7, 38, 24},
+      {"bottom, framed, colour shadow", 5, 20, Vertical, kDouble, true, 1, 7, 38, 24},
+      {"bottom, unframed, block shadow", 5, 20, Vertical, kNoFrame, true, 0, 7, 34, 24},
+      {"bottom, unframed, colour shadow", 5, 20, Vertical, kNoFrame, true, 1, 7, 34, 24},
+      {"bottom, bar, framed, block shadow", 5, 24, Horizontal, kDouble, true, 0, 1, 45, 24},
+      {"bottom, bar, framed, colour shadow", 5, 24, Horizontal, kDouble, true, 1, 1, 45, 24},
+      // Both edges at once.
+      {"corner, framed, block shadow", 66, 20, Vertical, kDouble, true, 0, 7, 78, 24},
+      {"corner, unframed, colour shadow", 66, 20, Vertical, kNoFrame, true, 1, 7, 78, 24},
+      {"corner, bar, unframed, block shadow", 66, 24, Horizontal, kNoFrame, true, 0, 1, 78, 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LongInt blocks = HeapBlocksInUse();
+    Menu m = NewMenu(CharSet{}, nullptr);
+    SubMenu(c.left, c.top, 0, c.orientation, c.frame, kColors, "Header");
+    MenuItem(kLong, 1, 3, 1, "");
+    for (int k = 1; k <= c.items; ++k) {
+      const Byte pos = Byte(c.orientation == Vertical ? 1 + k : 1 + 32 * k);
+      MenuItem("Item " + std::to_string(k), pos, 1, 1 + k, "");
+    }
+    PopSublevel();
+    ResetMenu(m);
+    DefaultShadowMode = c.shadowMode;
+    SetMenuMode(m, false, c.shadow, false);
+    ASSERT_EQ(MenuStatus(), 0);
+    SubMenuDesc* s = m->Root;
+    // The long item is ordinary: text and selection character both drawn.
+    s->CurrentItem = s->LastItem;
+
+    const std::vector<Word> before = Screen();
+    DrawSubMenu(*s, nullptr);
+    ASSERT_EQ(MenuStatus(), 0);
+    ASSERT_EQ(int(s->Right), int(c.right));
+    ASSERT_EQ(int(s->Bottom), int(c.bottom));
+    ExpectOnlyOwnedCellsChanged(*s, before);
+
+    // Each item shows as far as the box reaches, and at least one of them
+    // reaches past it.
+    bool pastTheBox = false;
+    for (ItemDesc* i = s->FirstItem; i != nullptr; i = i->Next) {
+      std::string text;
+      int row = 0, col = 0, sel = 0;
+      ItemLayout(*s, *i, text, row, col, sel);
+      const int last = col + int(text.size()) - 1;
+      pastTheBox = pastTheBox || row > s->Bottom || last > s->Right;
+      if (row > s->Bottom) continue;
+      for (int cl = col; cl <= std::min(last, int(s->Right)); ++cl)
+        EXPECT_EQ(char(Cell(cl, row) & 0xFF), text[std::size_t(cl - col)])
+            << "column " << cl << ", row " << row;
+      if (i == s->FirstItem && col + sel - 1 <= s->Right) {
+        EXPECT_EQ(AttrAt(col + sel - 1, row), kColors.SelCharColor);
+      }
+    }
+    EXPECT_TRUE(pastTheBox);
+
+    // The shadow is whole: nothing was written over it.
+    if (c.shadow) {
+      const Byte shadow = s->Draw.ShadowAttr;
+      const auto under = [&](int cl, int rw) {
+        return Byte(before[std::size_t((rw - 1) * ScreenWidth + cl - 1)] & 0xFF);
+      };
+      for (int rw = s->Top + 1; rw <= s->Bottom; ++rw) {
+        if (c.shadowMode == 0) {
+          EXPECT_EQ(Cell(s->Right + 1, rw), Word(shadow << 8 | 0xDB)) << "row " << rw;
+        } else {
+          for (int cl = s->Right + 1; cl <= s->Right + 2; ++cl)
+            EXPECT_EQ(Cell(cl, rw), Word(shadow << 8 | under(cl, rw))) << "row " << rw;
+        }
+      }
+      const int k = ShadowOffset[c.shadowMode];
+      for (int cl = s->Left + k; cl <= s->Right + k; ++cl) {
+        const int rw = s->Bottom + 1;
+        EXPECT_EQ(Cell(cl, rw), Word(shadow << 8 | (c.shadowMode == 0 ? 0xDF : under(cl, rw))))
+            << "column " << cl;
+      }
+    }
+
+    EraseSubMenu(*s);
+    EXPECT_EQ(Screen(), before);
+    DisposeMenu(m);
+    EXPECT_EQ(HeapBlocksInUse(), blocks);
+  }
+}
+
+TEST_F(MenuDrawTest, BoxSqueezedToNothingDrawsNoItems) {
+  // A shadowed box at column 79 is cut to end at column 78: it has no
+  // cells, so its items have nowhere to go.
+  for (MenuOrientation o : {Vertical, Horizontal}) {
+    SCOPED_TRACE(o == Vertical ? "vertical" : "horizontal");
+    Menu m = NewMenu(CharSet{}, nullptr);
+    SubMenu(79, 5, 0, o, kNoFrame, kColors, "");
+    MenuItem("Wide item", 1, 1, 1, "");
+    MenuItem("Next", 2, 1, 2, "");
+    PopSublevel();
+    SetMenuMode(m, false, true, false);
+    const std::vector<Word> before = Screen();
+    DrawSubMenu(*m->Root, WithValue);
+    EXPECT_EQ(MenuStatus(), 0);
+    EXPECT_LT(m->Root->Right, m->Root->Left);
+    EXPECT_EQ(Screen(), before);
+    EraseSubMenu(*m->Root);
+    EXPECT_EQ(Screen(), before);
+    DisposeMenu(m);
+  }
+}
+
+// Small deterministic generator, the same on every platform.
+struct Lcg {
+  std::uint32_t state;
+  int Below(int n) {
+    state = state * 1664525u + 1013904223u;
+    return int((state >> 8) % std::uint32_t(n));
+  }
+  bool Chance(int percent) { return Below(100) < percent; }
+};
+
+TEST_F(MenuDrawTest, OddBoxesTouchOnlyWhatTheyOwnAndEraseClean) {
+  Lcg rng{20261223u};
+  const std::vector<Word> background = Screen();
+  const LongInt blocks = HeapBlocksInUse();
+  for (int n = 0; n < 3000; ++n) {
+    const Byte left = Byte(1 + rng.Below(80));
+    const Byte top = Byte(1 + rng.Below(25));
+    const MenuOrientation o = rng.Chance(50) ? Vertical : Horizontal;
+    const bool framed = rng.Chance(60);
+    const Byte helpRow = Byte(rng.Chance(70) ? 0 : 1 + rng.Below(25));
+    std::string header = rng.Chance(30) ? std::string(std::size_t(rng.Below(40)), 'H') : "";
+    Menu m = NewMenu(CharSet{}, nullptr);
+    SubMenu(left, top, helpRow, o, framed ? kDouble : kNoFrame, kColors, header);
+    const int items = rng.Below(5);
+    for (int k = 0; k < items; ++k) {
+      const int len = rng.Below(35);
+      std::string name;
+      for (int j = 0; j < len; ++j) name += char('A' + rng.Below(26));
+      const Byte pos = Byte(o == Vertical ? rng.Below(12) : rng.Below(70));
+      MenuItem(name, pos, Byte(rng.Below(len + 2)), 100 + k, "help " + name);
+    }
+    PopSublevel();
+    ResetMenu(m);
+    DefaultShadowMode = Byte(rng.Below(2));
+    SetMenuMode(m, rng.Chance(10), rng.Chance(60), false);
+    SetMenuDelay(m, 1);
+    ASSERT_EQ(MenuStatus(), 0) << "box " << n;
+    SubMenuDesc* s = m->Root;
+    if (items > 0) {
+      for (ItemDesc* i = s->FirstItem; i != nullptr; i = i->Next) i->Selectable = !rng.Chance(20);
+      s->CurrentItem = Nth(s, rng.Below(items));
+    }
+    const ItemDisplayFunc display = rng.Chance(30) ? WithValue : nullptr;
+
+    DrawSubMenu(*s, display);
+    ASSERT_EQ(MenuStatus(), 0) << "box " << n;
+    {
+      SCOPED_TRACE("box " + std::to_string(n));
+      ExpectOnlyOwnedCellsChanged(*s, background);
+    }
+    EraseSubMenu(*s);
+    DisposeMenu(m);
+    ASSERT_EQ(Screen(), background) << "box " << n << " at " << int(left) << "," << int(top);
+  }
+  EXPECT_EQ(HeapBlocksInUse(), blocks);
+  EXPECT_EQ(HeapBadFrees(), 0);
+}
+
 }  // namespace
 }  // namespace tdms
