@@ -146,6 +146,9 @@ bool Hits(const SubMenuDesc& S, const ItemDesc& I, int x, int y) {
   std::string text;
   int row = 0, col = 0, sel = 0;
   ItemLayout(S, I, text, row, col, sel);
+  // Only what is drawn can be hit: text past a box cut at the screen edge is
+  // not shown, so the box rectangle bounds the item too.
+  if (x < S.Left || x > S.Right || y < S.Top || y > S.Bottom) return false;
   return row == y && col <= x && x < col + int(text.size());
 }
 

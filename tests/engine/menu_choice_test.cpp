@@ -327,6 +327,36 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // The loop itself.
 
+// A shadowed box at column 70 is cut at column 78; the rest of its long item
+// is not drawn, so a click there must not choose the item.
+TEST_F(MenuChoiceTest, ClickBesideABoxCutAtTheEdgeMissesTheHiddenText) {
+  Menu w = NewMenu(CharSet{}, nullptr);
+  SubMenu(70, 10, 25, Vertical, kDouble, kColors, "");
+  MenuItem("A long item name", 1, 1, 501, "");
+  MenuItem("Short", 2, 1, 502, "");
+  PopSublevel();
+  SetMenuMode(w, false, true, false);
+  ResetMenu(w);
+  ASSERT_EQ(MenuStatus(), 0);
+
+  struct Case {
+    std::vector<ScriptKey> script;
+    LongInt chosen;
+  };
+  const Case cases[] = {
+      {{K(keys::kDown), Click(79, 11), K(keys::kEnter)}, 502},  // beyond the cut
+      {{K(keys::kDown), Click(72, 11)}, 501},                   // on the shown text
+  };
+  for (const Case& c : cases) {
+    gScript.assign(c.script.begin(), c.script.end());
+    EXPECT_EQ(MenuChoice(w, selectKey), c.chosen);
+    EXPECT_TRUE(gScript.empty());
+    EXPECT_EQ(w->Root->Right, 78);
+    ResetMenu(w);
+  }
+  DisposeMenu(w);
+}
+
 TEST_F(MenuChoiceTest, SecondChoiceResumesWhereTheFirstEnded) {
   EXPECT_EQ(Choose({K(kEnter), K(kDown), K(kDown), K(kEnter)}), 103);
   EXPECT_EQ(Choose({K(kDown), K(kEnter)}), 104);
