@@ -507,7 +507,51 @@ int PcKeyCount() {
 // ---------------------------------------------------------------------------
 // Timer and speaker
 
+namespace {
+bool gTickModel = false;
+std::uint32_t gTickModelStepNs = 0;
+std::uint32_t gTickModelBase = 0;
+std::int64_t gTickModelNs = 0;  // model time since the tick stood at gTickModelBase
+
+std::uint32_t TicksAfterNs(std::int64_t ns) {
+  // 1193182 Hz / 65536 per tick.
+  return std::uint32_t(static_cast<unsigned __int128>(ns < 0 ? 0 : ns) * 1193182 /
+                       (65536ULL * 1000000000ULL));
+}
+}  // namespace
+
+void PcTickModelOn(std::uint32_t readNs) {
+  if (Host* h = ActiveHost()) {
+    gTickModelBase = gTickBase;
+    gTickModelNs = (h->NowMs() - gTickBaseMs) * 1000000;
+  } else {
+    gTickModelBase = PcTick();
+    gTickModelNs = 0;
+  }
+  gTickModelStepNs = readNs;
+  gTickModel = true;
+}
+
+void PcTickModelOff() {
+  if (!gTickModel) return;
+  gTickModel = false;
+  // Model time may have run ahead of the host clock: the tick holds its
+  // value until the clock catches up rather than stepping back.
+  const std::uint32_t modelled = PcBiosWord(kBiosTick) | (std::uint32_t(PcBiosWord(kBiosTick + 2)) << 16);
+  if (Host* h = ActiveHost()) {
+    const std::int64_t ms = h->NowMs() - gTickBaseMs;
+    if (std::int32_t(gTickBase + TicksAfterNs(ms * 1000000) - modelled) < 0) PcSetTick(modelled);
+  }
+}
+
 std::uint32_t PcTick() {
+  if (gTickModel) {
+    gTickModelNs += gTickModelStepNs;
+    const std::uint32_t t = gTickModelBase + TicksAfterNs(gTickModelNs);
+    PcSetBiosWord(kBiosTick, Word(t));
+    PcSetBiosWord(kBiosTick + 2, Word(t >> 16));
+    return t;
+  }
   if (Host* h = ActiveHost()) {
     const std::int64_t ms = h->NowMs() - gTickBaseMs;
     // 1193182 Hz / 65536 per tick.
@@ -661,6 +705,15 @@ int PcScreenRows() { return Rows(); }
 
 Word PcVisibleCell(int row, int col) {
   return ReadCellVisible(gBios[kBiosActivePage], row, col);
+}
+
+const Word* PcVisibleRow(int row) {
+  if (row < 0 || row >= Rows()) return nullptr;
+  const Word seg = PageSeg(gBios[kBiosActivePage]);
+  const LongInt first = LongInt(row) * Cols();
+  const Word* p = CellPtr(seg, first);
+  const Word* end = CellPtr(seg, first + Cols() - 1);
+  return p && end == p + (Cols() - 1) ? p : nullptr;
 }
 
 PcCursorState PcCursor() {

@@ -158,6 +158,13 @@ int PcKeyCount();            // keys now in the ring
 // host's clock when one is installed; otherwise it stays where tests put it.
 std::uint32_t PcTick();
 void PcSetTick(std::uint32_t tick);
+// Model time for calibrating loops against the tick: while on, the tick does
+// not read the host clock; each PcTick() advances it by readNs nanoseconds
+// from where it stood, so a loop that watches the tick runs a fixed number of
+// passes and costs no clock reads. Off, it follows the host clock again
+// (never going back).
+void PcTickModelOn(std::uint32_t readNs);
+void PcTickModelOff();
 
 // Speaker: what ports 42h/43h/61h have been told.
 struct PcSpeakerState {
@@ -239,6 +246,10 @@ int PcScreenRows();
 // when a multitasker runs one, B000h in mode 7, else B800h plus the page
 // start). Outside the screen: a blank cell.
 Word PcVisibleCell(int row, int col);
+// The same row as one run of PcScreenColumns() cell words, for presenting a
+// frame without a call per cell; nil when the row lies outside the screen or
+// not wholly in modelled memory (then read it cell by cell).
+const Word* PcVisibleRow(int row);
 
 // The hardware cursor as the CRT controller shows it.
 struct PcCursorState {

@@ -161,8 +161,14 @@ bool LocaleIsUtf8() {
 void ComposePcFrame(std::vector<Word>& cells, TerminalFrame& f) {
   const int cols = PcScreenColumns(), rows = PcScreenRows();
   cells.resize(std::size_t(cols) * rows);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) cells[std::size_t(r) * cols + c] = PcVisibleCell(r, c);
+  for (int r = 0; r < rows; ++r) {
+    Word* to = cells.data() + std::size_t(r) * cols;
+    if (const Word* row = PcVisibleRow(r)) {
+      std::memcpy(to, row, std::size_t(cols) * sizeof(Word));
+    } else {
+      for (int c = 0; c < cols; ++c) to[c] = PcVisibleCell(r, c);
+    }
+  }
   int pc = 0, pr = 0;
   if (PcPointerCell(pc, pr) && pc >= 0 && pc < cols && pr >= 0 && pr < rows) {
     // The software pointer: shown, never written into video memory.
@@ -396,13 +402,16 @@ void TerminalHost::Idle(std::int64_t untilMs) {
   for (;;) {
     events_.clear();
     if (HandleSignals()) return;  // the break key is input
-    const std::int64_t now = NowMs();
+    // The clock is read only when a deadline or an unfinished sequence needs
+    // it: waiting for a key costs one poll and one read.
+    const bool pending = DecodePending(decoder_);
+    const std::int64_t now = untilMs >= 0 || pending ? NowMs() : 0;
     int timeout = -1;
     if (untilMs >= 0) {
       if (now >= untilMs) return;
       timeout = int(untilMs - now);
     }
-    if (DecodePending(decoder_)) {
+    if (pending) {
       const std::int64_t left = pendingSinceMs_ + escDelayMs_ - now;
       if (left <= 0) {
         DecodeTimeout(decoder_, events_);

@@ -1,5 +1,7 @@
 #include "platform/terminal_output.h"
 
+#include <cstring>
+
 #include "platform/cp437.h"
 
 namespace tdms {
@@ -32,6 +34,26 @@ CellLook LookOf(Byte attr, bool mono) {
   return {(attr & 8) ? 15 : 7, 0, k.blink, fg == 1 ? 1 : 0};
 }
 
+// What a cell looks like on the terminal, packed: glyph code in bits 0-7,
+// foreground 8-11, background 12-15, blink 16, underline 17. A blank (code 0
+// shows as a space too) without underline shows only its background, so its
+// foreground and blink are left out: cells that look alike compare equal.
+constexpr std::uint32_t kLookFg = 0xF00, kLookBlink = 1u << 16;
+
+std::uint32_t ShownOf(Word v, bool mono) {
+  const CellLook k = LookOf(Byte(v >> 8), mono);
+  Byte ch = Byte(v);
+  if (ch == 0) ch = 0x20;
+  std::uint32_t s = std::uint32_t(ch) | std::uint32_t(k.fg) << 8 | std::uint32_t(k.bg) << 12 |
+                    std::uint32_t(k.blink) << 16 | std::uint32_t(k.underline) << 17;
+  if (ch == 0x20 && !k.underline) s &= ~(kLookFg | kLookBlink);
+  return s;
+}
+
+bool IsBlank(std::uint32_t s) { return (s & 0xFF) == 0x20 && !(s >> 17 & 1); }
+
+int DigitCount(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
 void AppendNumber(std::string& out, int n) {
   char buf[12];
   int len = 0;
@@ -41,6 +63,13 @@ void AppendNumber(std::string& out, int n) {
     n /= 10;
   }
   while (len > 0) out.push_back(buf[--len]);
+}
+
+int ColourLength(const TerminalCaps& caps, int colour, bool background) {
+  if (caps.trueColor)
+    return 5 + DigitCount(kVgaRgb[colour][0]) + 1 + DigitCount(kVgaRgb[colour][1]) + 1 +
+           DigitCount(kVgaRgb[colour][2]);
+  return (colour & 8) && background ? 3 : 2;
 }
 
 void AppendColour(std::string& out, const TerminalCaps& caps, int colour, bool background) {
@@ -57,51 +86,191 @@ void AppendColour(std::string& out, const TerminalCaps& caps, int colour, bool b
   AppendNumber(out, code);
 }
 
-void SetLook(TerminalWriter& w, const CellLook& k, std::string& out) {
-  if (k.fg == w.fg && k.bg == w.bg && k.blink == w.blink && k.underline == w.underline) return;
+// Brings the SGR state to what the cell needs (a blank needs only its
+// background and underline), by the shorter of naming what differs and a
+// reset followed by what the cell needs.
+void SetLook(TerminalWriter& w, std::uint32_t s, std::string& out) {
+  const int fg = int(s >> 8 & 0xF), bg = int(s >> 12 & 0xF), blink = int(s >> 16 & 1),
+            underline = int(s >> 17 & 1);
+  const bool blank = IsBlank(s);
+  const bool needFg = !blank && fg != w.fg, needBlink = !blank && blink != w.blink;
+  const bool needBg = bg != w.bg, needUnderline = underline != w.underline;
+  if (!needFg && !needBg && !needBlink && !needUnderline) return;
+  // Lengths of the parameter lists, separators included.
+  int delta = -1;
+  if (needFg) delta += 1 + ColourLength(w.caps, fg, false);
+  if (needBg) delta += 1 + ColourLength(w.caps, bg, true);
+  if (needBlink) delta += 1 + (blink ? 1 : 2);
+  if (needUnderline) delta += 1 + (underline ? 1 : 2);
+  int reset = 1 + 1 + ColourLength(w.caps, bg, true);
+  if (!blank) reset += 1 + ColourLength(w.caps, fg, false) + (blink ? 2 : 0);
+  if (underline) reset += 2;
   out += "\x1b[";
+  if (reset < delta) {
+    out.push_back('0');
+    w.fg = -1;  // the terminal's own colours
+    w.blink = w.underline = 0;
+    if (!blank) {
+      out.push_back(';');
+      AppendColour(out, w.caps, fg, false);
+      w.fg = fg;
+    }
+    out.push_back(';');
+    AppendColour(out, w.caps, bg, true);
+    w.bg = bg;
+    if (!blank && blink) {
+      out += ";5";
+      w.blink = 1;
+    }
+    if (underline) {
+      out += ";4";
+      w.underline = 1;
+    }
+    out.push_back('m');
+    return;
+  }
   bool first = true;
   auto sep = [&] {
     if (!first) out.push_back(';');
     first = false;
   };
-  if (k.fg != w.fg) {
+  if (needFg) {
     sep();
-    AppendColour(out, w.caps, k.fg, false);
+    AppendColour(out, w.caps, fg, false);
+    w.fg = fg;
   }
-  if (k.bg != w.bg) {
+  if (needBg) {
     sep();
-    AppendColour(out, w.caps, k.bg, true);
+    AppendColour(out, w.caps, bg, true);
+    w.bg = bg;
   }
-  if (k.blink != w.blink) {
+  if (needBlink) {
     sep();
-    out += k.blink ? "5" : "25";
+    out += blink ? "5" : "25";
+    w.blink = blink;
   }
-  if (k.underline != w.underline) {
+  if (needUnderline) {
     sep();
-    out += k.underline ? "4" : "24";
+    out += underline ? "4" : "24";
+    w.underline = underline;
   }
   out.push_back('m');
-  w.fg = k.fg;
-  w.bg = k.bg;
-  w.blink = k.blink;
-  w.underline = k.underline;
 }
 
+int GlyphLength(const TerminalCaps& caps, Byte ch) {
+  if (!caps.utf8 || ch == 0x20) return 1;
+  const char32_t u = Cp437ToUnicode(ch);
+  return u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
+}
+
+void AppendGlyph(const TerminalCaps& caps, Byte ch, std::string& out) {
+  if (ch == 0x20)
+    out.push_back(' ');
+  else if (caps.utf8)
+    AppendCp437Utf8(ch, out);
+  else
+    out.push_back(Cp437ToAscii(ch));
+}
+
+// A relative move of n cells: "ESC [ n X", the count left out when it is 1.
+int StepLength(int n) { return n == 1 ? 3 : 3 + DigitCount(n); }
+
+void AppendStep(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) AppendNumber(out, n);
+  out.push_back(final);
+}
+
+// Cost and bytes of getting along row `row` from column `from` to `to`
+// (both known): nothing, CR, a step left or right, CHA, or writing the
+// unchanged cells between again when they look right in the SGR in force.
+int AlongLength(const TerminalWriter& w, int row, int from, int to, bool& resend) {
+  resend = false;
+  if (from == to) return 0;
+  int best = 3 + (to > 0 ? DigitCount(to + 1) : 0);  // CHA
+  if (to == 0) best = 1;                                // CR
+  const int step = StepLength(to > from ? to - from : from - to);
+  if (step < best) best = step;
+  if (to > from && w.frontValid) {
+    const std::uint32_t* shown = &w.front[std::size_t(row) * w.frontColumns];
+    int len = 0;
+    for (int c = from; c < to && len < best; ++c) {
+      const std::uint32_t s = shown[c];
+      const bool fits = IsBlank(s) ? int(s >> 12 & 0xF) == w.bg && w.underline == 0
+                                   : int(s >> 8 & 0xF) == w.fg && int(s >> 12 & 0xF) == w.bg &&
+                                         int(s >> 16 & 1) == w.blink &&
+                                         int(s >> 17 & 1) == w.underline;
+      if (!fits) {
+        len = best;
+        break;
+      }
+      len += GlyphLength(w.caps, Byte(s));
+    }
+    if (len < best) {
+      best = len;
+      resend = true;
+    }
+  }
+  return best;
+}
+
+void AppendAlong(TerminalWriter& w, int row, int from, int to, bool resend, std::string& out) {
+  if (from == to) return;
+  if (resend) {
+    const std::uint32_t* shown = &w.front[std::size_t(row) * w.frontColumns];
+    for (int c = from; c < to; ++c) AppendGlyph(w.caps, Byte(shown[c]), out);
+    return;
+  }
+  int cha = 3 + (to > 0 ? DigitCount(to + 1) : 0);
+  if (to == 0) {
+    out.push_back('\r');
+    return;
+  }
+  const int n = to > from ? to - from : from - to;
+  if (StepLength(n) < cha) {
+    AppendStep(out, n, to > from ? 'C' : 'D');
+    return;
+  }
+  out += "\x1b[";
+  AppendNumber(out, to + 1);
+  out.push_back('G');
+}
+
+// Moves the terminal cursor to row, col by the cheapest of CUP, moves along
+// the row, and a step up or down followed by a move along the new row.
 void MoveTo(TerminalWriter& w, int row, int col, std::string& out) {
   if (w.atRow == row && w.atCol == col) return;
-  out += "\x1b[";
-  if (w.atRow == row) {
-    AppendNumber(out, col + 1);
-    out.push_back('G');
-  } else {
-    AppendNumber(out, row + 1);
-    if (col > 0) {
-      out.push_back(';');
-      AppendNumber(out, col + 1);
+  const int cup = row == 0 && col == 0 ? 3
+                  : col == 0           ? 3 + DigitCount(row + 1)
+                                       : 4 + DigitCount(row + 1) + DigitCount(col + 1);
+  if (w.atRow >= 0 && w.atCol >= 0) {
+    bool resend = false;
+    if (w.atRow == row) {
+      const int along = AlongLength(w, row, w.atCol, col, resend);
+      if (along <= cup) {
+        AppendAlong(w, row, w.atCol, col, resend, out);
+        w.atCol = col;
+        return;
+      }
+    } else {
+      const int dy = row > w.atRow ? row - w.atRow : w.atRow - row;
+      const int along = AlongLength(w, row, w.atCol, col, resend);
+      if (StepLength(dy) + along < cup) {
+        AppendStep(out, dy, row > w.atRow ? 'B' : 'A');
+        AppendAlong(w, row, w.atCol, col, resend, out);
+        w.atRow = row;
+        w.atCol = col;
+        return;
+      }
     }
-    out.push_back('H');
   }
+  out += "\x1b[";
+  if (row > 0 || col > 0) AppendNumber(out, row + 1);
+  if (col > 0) {
+    out.push_back(';');
+    AppendNumber(out, col + 1);
+  }
+  out.push_back('H');
   w.atRow = row;
   w.atCol = col;
 }
@@ -179,24 +348,30 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
     ResetLook(w, out);
     out += "\x1b[H\x1b[2J";
     w.atRow = w.atCol = 0;
-    w.front.assign(n, 0);
+    w.front.assign(n, ~std::uint32_t(0));  // nothing known: every cell is sent
     w.frontColumns = f.columns;
     w.frontRows = f.rows;
     w.frontValid = true;
   }
+  // Rows whose cell words are as last time are skipped with one compare.
+  const bool sameWords = !full && w.lastCells.size() == n && w.lastMono == f.mono;
+  if (w.lastCells.size() != n) w.lastCells.assign(n, 0);
+  w.lastMono = f.mono;
   for (int r = 0; r < f.rows; ++r) {
     const std::size_t rowStart = std::size_t(r) * f.columns;
+    const Word* cells = f.cells + rowStart;
+    Word* last = w.lastCells.data() + rowStart;
+    if (sameWords && std::memcmp(cells, last, std::size_t(f.columns) * sizeof(Word)) == 0)
+      continue;
+    std::memcpy(last, cells, std::size_t(f.columns) * sizeof(Word));
+    std::uint32_t* shown = w.front.data() + rowStart;
     for (int c = 0; c < f.columns; ++c) {
-      const Word v = f.cells[rowStart + c];
-      if (!full && w.front[rowStart + c] == v) continue;
-      w.front[rowStart + c] = v;
+      const std::uint32_t s = ShownOf(cells[c], f.mono);
+      if (shown[c] == s) continue;
       MoveTo(w, r, c, out);
-      SetLook(w, LookOf(Byte(v >> 8), f.mono), out);
-      const Byte ch = Byte(v & 0xFF);
-      if (w.caps.utf8)
-        AppendCp437Utf8(ch, out);
-      else
-        out.push_back(Cp437ToAscii(ch));
+      shown[c] = s;
+      SetLook(w, s, out);
+      AppendGlyph(w.caps, Byte(s), out);
       // In the last column the terminal cursor stays put (autowrap is off,
       // and some terminals keep a pending wrap): its place is unknown.
       if (c + 1 >= w.termColumns) {

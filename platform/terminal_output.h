@@ -1,11 +1,13 @@
 // Terminal output writer: turns frames of PC text cells into the escape
 // sequences that bring a terminal up to date. It keeps the last frame sent
-// (front buffer) and sends only the cells that differ, moving the cursor only
-// where a run of changed cells does not continue, and colour changes only
-// where the attribute differs from the last one sent. Pure: bytes go into a
+// (front buffer, as looks: a blank shows only its background) and sends only
+// the cells that look different, reaching each by the cheapest cursor move
+// (or by writing short unchanged gaps again), with SGR only for what differs
+// from the last one sent. Pure: bytes go into a
 // string, the host writes them with one write().
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,9 @@ struct TerminalFrame {
 struct TerminalWriter {
   TerminalCaps caps;
   int termColumns = 80, termRows = 25;  // the terminal's size
-  std::vector<Word> front;              // what the terminal shows
+  std::vector<std::uint32_t> front;     // how each cell looks on the terminal
+  std::vector<Word> lastCells;          // the cell words of the last frame
+  bool lastMono = false;
   int frontColumns = 0, frontRows = 0;
   bool frontValid = false;              // false: the next frame redraws all
   bool tooSmall = false;                // the size message is up

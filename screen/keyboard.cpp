@@ -28,6 +28,10 @@ void RestoreBreakVector() {
   if (PcGetBreakVector() == BreakRoutine) PcSetBreakVector(gPreviousBreak);
 }
 
+// Model time one tick read stands for while calibrating: about what a wait
+// pass takes on the processors this runs on.
+constexpr std::uint32_t kCalibrationReadNs = 2;
+
 // One wait pass: a count-down of 4, then one look at the tick byte.
 bool WaitPass(Byte v) {
   volatile int count = 4;
@@ -118,8 +122,12 @@ void Pause(Word ms) {
 }
 
 void CalibrateDelay() {
+  // Against model time, not the host clock: a pass costs a few nanoseconds
+  // here, so the loops end on their 65535-pass bounds (as on any fast PC)
+  // after well under a millisecond of processor time, with no clock reads.
   // The first wait is bounded too: a clock that never ticks must not hang
   // start-up.
+  PcTickModelOn(kCalibrationReadNs);
   const Byte start = Byte(PcTick());
   for (LongInt i = 0; i < 65535 && Byte(PcTick()) == start; ++i) {
   }
@@ -129,6 +137,7 @@ void CalibrateDelay() {
     ++passes;
     if (!WaitPass(v)) break;
   }
+  PcTickModelOff();
   LoopsPerMs = Word(passes / 55);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,8 +13,9 @@ namespace tdms {
 namespace {
 
 // A small terminal that understands what the writer may send (CUP, CHA,
-// SGR, ED 2, cursor visibility and shape, UTF-8 text) and fails the test on
-// anything else. It checks output by its effect, not its exact bytes.
+// CUU/CUD/CUF/CUB, CR, SGR, ED 2, cursor visibility and shape, UTF-8 text)
+// and fails the test on anything else. It checks output by its effect, not
+// its exact bytes.
 struct VirtualTerminal {
   struct Cell {
     char32_t glyph = U' ';
@@ -109,6 +111,16 @@ struct VirtualTerminal {
           col = (p.size() > 1 && p[1] > 0 ? p[1] : 1) - 1;
         } else if (fin == 'G') {
           col = (p[0] > 0 ? p[0] : 1) - 1;
+        } else if (fin == 'A' || fin == 'B' || fin == 'C' || fin == 'D') {
+          const int n = p[0] > 0 ? p[0] : 1;
+          // Like a terminal, stop at the edges; the writer must never need it.
+          if (fin == 'A') row -= n;
+          if (fin == 'B') row += n;
+          if (fin == 'C') col += n;
+          if (fin == 'D') col -= n;
+          EXPECT_TRUE(row >= 0 && row < rows && col >= 0 && col < cols) << "moved off the screen";
+          row = std::clamp(row, 0, rows - 1);
+          col = std::clamp(col, 0, cols - 1);
         } else if (fin == 'J' && p[0] == 2) {
           for (Cell& c : cells) c = Cell{U' ', fg, bg, false, false};
         } else if (fin == 'm') {
@@ -116,6 +128,11 @@ struct VirtualTerminal {
         } else {
           ADD_FAILURE() << "unexpected sequence final " << fin;
         }
+        continue;
+      }
+      if (b == '\r') {
+        col = 0;
+        ++i;
         continue;
       }
       ASSERT_GE(b, 0x20) << "control byte in output";
@@ -134,7 +151,8 @@ struct VirtualTerminal {
 
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Whether the terminal shows frame f exactly (16-colour mode).
+// Whether the terminal shows frame f exactly (16-colour mode). A blank shows
+// only its background, so its foreground and blink may be anything.
 void ExpectShows(VirtualTerminal& t, const std::vector<Word>& cells, int cols, int rows) {
   int bad = 0;
   for (int r = 0; r < rows; ++r)
@@ -144,8 +162,9 @@ void ExpectShows(VirtualTerminal& t, const std::vector<Word>& cells, int cols, i
       Byte a = Byte(v >> 8);
       int fg = kAnsiOfPc[a & 7] + ((a & 8) ? 8 : 0);
       int bg = kAnsiOfPc[(a >> 4) & 7];
-      if (got.glyph != Cp437ToUnicode(Byte(v)) || got.fg != fg || got.bg != bg ||
-          got.blink != bool(a & 0x80)) {
+      const bool blank = got.glyph == U' ' && !got.underline;
+      if (got.glyph != Cp437ToUnicode(Byte(v)) || (!blank && got.fg != fg) || got.bg != bg ||
+          (!blank && got.blink != bool(a & 0x80))) {
         if (++bad < 5) ADD_FAILURE() << "cell " << r << "," << c << " differs";
       }
     }
