@@ -508,26 +508,21 @@ int PcKeyCount() {
 // Timer and speaker
 
 namespace {
+// One tick: 65536 / 1193182 s.
+constexpr std::int64_t kTickNs = 54925439;
 bool gTickModel = false;
 std::uint32_t gTickModelStepNs = 0;
-std::uint32_t gTickModelBase = 0;
-std::int64_t gTickModelNs = 0;  // model time since the tick stood at gTickModelBase
+std::uint32_t gTickModelTick = 0;
+std::int64_t gTickModelLeftNs = 0;  // model time to the next tick
 
-std::uint32_t TicksAfterNs(std::int64_t ns) {
-  // 1193182 Hz / 65536 per tick.
-  return std::uint32_t(static_cast<unsigned __int128>(ns < 0 ? 0 : ns) * 1193182 /
-                       (65536ULL * 1000000000ULL));
+std::uint32_t BiosTick() {
+  return PcBiosWord(kBiosTick) | (std::uint32_t(PcBiosWord(kBiosTick + 2)) << 16);
 }
 }  // namespace
 
 void PcTickModelOn(std::uint32_t readNs) {
-  if (Host* h = ActiveHost()) {
-    gTickModelBase = gTickBase;
-    gTickModelNs = (h->NowMs() - gTickBaseMs) * 1000000;
-  } else {
-    gTickModelBase = PcTick();
-    gTickModelNs = 0;
-  }
+  gTickModelTick = PcTick();
+  gTickModelLeftNs = readNs;  // just before an edge: a wait for it ends at once
   gTickModelStepNs = readNs;
   gTickModel = true;
 }
@@ -537,20 +532,21 @@ void PcTickModelOff() {
   gTickModel = false;
   // Model time may have run ahead of the host clock: the tick holds its
   // value until the clock catches up rather than stepping back.
-  const std::uint32_t modelled = PcBiosWord(kBiosTick) | (std::uint32_t(PcBiosWord(kBiosTick + 2)) << 16);
-  if (Host* h = ActiveHost()) {
-    const std::int64_t ms = h->NowMs() - gTickBaseMs;
-    if (std::int32_t(gTickBase + TicksAfterNs(ms * 1000000) - modelled) < 0) PcSetTick(modelled);
-  }
+  const std::uint32_t modelled = gTickModelTick;
+  if (std::int32_t(PcTick() - modelled) < 0) PcSetTick(modelled);
 }
 
 std::uint32_t PcTick() {
   if (gTickModel) {
-    gTickModelNs += gTickModelStepNs;
-    const std::uint32_t t = gTickModelBase + TicksAfterNs(gTickModelNs);
-    PcSetBiosWord(kBiosTick, Word(t));
-    PcSetBiosWord(kBiosTick + 2, Word(t >> 16));
-    return t;
+    gTickModelLeftNs -= gTickModelStepNs;
+    if (gTickModelLeftNs <= 0) {
+      const std::int64_t edges = 1 + (-gTickModelLeftNs) / kTickNs;
+      gTickModelTick += std::uint32_t(edges);
+      gTickModelLeftNs += edges * kTickNs;
+      PcSetBiosWord(kBiosTick, Word(gTickModelTick));
+      PcSetBiosWord(kBiosTick + 2, Word(gTickModelTick >> 16));
+    }
+    return gTickModelTick;
   }
   if (Host* h = ActiveHost()) {
     const std::int64_t ms = h->NowMs() - gTickBaseMs;
@@ -560,7 +556,7 @@ std::uint32_t PcTick() {
     PcSetBiosWord(kBiosTick, Word(t));
     PcSetBiosWord(kBiosTick + 2, Word(t >> 16));
   }
-  return PcBiosWord(kBiosTick) | (std::uint32_t(PcBiosWord(kBiosTick + 2)) << 16);
+  return BiosTick();
 }
 
 void PcSetTick(std::uint32_t tick) {

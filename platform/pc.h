@@ -159,10 +159,11 @@ int PcKeyCount();            // keys now in the ring
 std::uint32_t PcTick();
 void PcSetTick(std::uint32_t tick);
 // Model time for calibrating loops against the tick: while on, the tick does
-// not read the host clock; each PcTick() advances it by readNs nanoseconds
-// from where it stood, so a loop that watches the tick runs a fixed number of
-// passes and costs no clock reads. Off, it follows the host clock again
-// (never going back).
+// not read the host clock. Model time starts readNs before the next tick
+// edge and each PcTick() advances it by readNs, so the first read sees the
+// tick change and a loop that watches the tick then runs a fixed number of
+// passes, with no clock reads. Off, the tick follows the host clock again,
+// never going back.
 void PcTickModelOn(std::uint32_t readNs);
 void PcTickModelOff();
 

@@ -200,6 +200,52 @@ TEST(PcTimer, TickFollowsTheHostClock) {
   EXPECT_EQ(PcTick(), 0x20000u);  // no clock: it stays
 }
 
+class CountingClock : public Clock {
+ public:
+  int reads = 0;
+  std::int64_t NowMs() override {
+    ++reads;
+    return now;
+  }
+};
+
+TEST(PcTimer, ModelTimeTicksByReadsWithoutTheHostClockAndNeverGoesBack) {
+  struct Case {
+    std::uint32_t stepNs;
+    int readsPerTick;  // one tick is 54925439 ns
+  } cases[] = {{100000, 550}, {1000000, 55}, {54925439, 1}, {60000000, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stepNs);
+    CountingClock clock;
+    SetActiveHost(&clock);
+    PcPowerOn();
+    clock.now = 10000;
+    PcTickModelOn(c.stepNs);
+    const int clockReads = clock.reads;
+    EXPECT_EQ(PcTick(), 183u);  // the first read meets an edge
+    int reads = 0;
+    while (PcTick() == 183u && reads < 100000) ++reads;
+    EXPECT_EQ(reads + 1, c.readsPerTick);
+    EXPECT_EQ(clock.reads, clockReads);  // no clock read while on
+    EXPECT_EQ(PcBiosWord(kBiosTick), 184);
+    PcTickModelOff();
+    // The host clock says 182: the tick holds until the clock passes it.
+    EXPECT_EQ(PcTick(), 184u);
+    clock.now += 55;
+    EXPECT_EQ(PcTick(), 185u);
+  }
+  // Model time behind the host clock: the clock's tick wins again.
+  Clock clock;
+  SetActiveHost(&clock);
+  PcPowerOn();
+  PcTickModelOn(1);
+  PcTick();
+  clock.now = 10000;
+  PcTickModelOff();
+  EXPECT_EQ(PcTick(), 182u);
+  SetActiveHost(nullptr);
+}
+
 TEST(PcSpeaker, ChannelTwoTakesLowThenHighByte) {
   PcPowerOn();
   PcOutPort(0x43, 0xB6);

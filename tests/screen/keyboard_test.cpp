@@ -169,9 +169,36 @@ TEST(Pause, PresentsThenWaitsOnTheHostClock) {
   SetActiveHost(nullptr);
 }
 
-TEST(Calibration, AClockThatNeverTicksGives1191) {
-  StartScreen();
-  EXPECT_EQ(LoopsPerMs, 65535 / 55);
+// A host clock that counts its reads.
+class CountingHost : public ScriptHost {
+ public:
+  int clockReads = 0;
+  std::int64_t NowMs() override {
+    ++clockReads;
+    return now;
+  }
+};
+
+TEST(Calibration, RunsOnModelTimeWithoutSpinningOnTheHostClock) {
+  for (bool withHost : {false, true}) {
+    SCOPED_TRACE(withHost);
+    StartScreen();
+    CountingHost host;
+    host.now = 5000;
+    if (withHost) SetActiveHost(&host);
+    PcSetTick(1000);
+    LoopsPerMs = 0;
+    CalibrateDelay();
+    // A wait pass is far shorter than a tick / 65535: the pass bound ends
+    // the count, as on any fast PC.
+    EXPECT_EQ(LoopsPerMs, 65535 / 55);
+    EXPECT_LE(host.clockReads, 4);
+    // The tick went on (one edge was waited for) and keeps following time.
+    EXPECT_EQ(PcTick(), 1001u);
+    host.now += 1100;
+    EXPECT_EQ(PcTick(), withHost ? 1021u : 1001u);
+    SetActiveHost(nullptr);
+  }
 }
 
 // The DOS break interrupt as a test sees it.
