@@ -38,6 +38,11 @@ function(tdms_programs)
     if(EXISTS ${CMAKE_SOURCE_DIR}/${entry})
       add_executable(${prog} ${CMAKE_SOURCE_DIR}/${entry})
       target_link_libraries(${prog} PRIVATE tdms_${layer})
+      # The C++ runtime linked in, unused sections dropped: the program maps
+      # and touches far fewer pages and starts without resolving libstdc++.
+      if(NOT TDMS_SANITIZE AND NOT TDMS_FUZZ)
+        target_link_options(${prog} PRIVATE -static -Wl,--gc-sections)
+      endif()
     endif()
   endwhile()
 endfunction()
