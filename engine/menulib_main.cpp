@@ -49,50 +49,9 @@ const char kUsage[] =
 
 // ---- text conversion ----
 
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  for (char c : cp437) AppendCp437Utf8(Byte(c), out);
-  return out;
-}
-
-// UTF-8 from the command line to code page 437; false for a character the
-// code page lacks or bytes that are not UTF-8.
-bool FromUtf8(const std::string& in, std::string& out) {
-  out.clear();
-  for (std::size_t i = 0; i < in.size();) {
-    Byte b = Byte(in[i]);
-    char32_t u;
-    int n;
-    if (b < 0x80) {
-      out += char(b);
-      ++i;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      u = b & 0x1F, n = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      u = b & 0x0F, n = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      u = b & 0x07, n = 3;
-    } else {
-      return false;
-    }
-    if (i + std::size_t(n) >= in.size()) return false;
-    for (int k = 1; k <= n; ++k) {
-      Byte c = Byte(in[i + std::size_t(k)]);
-      if ((c & 0xC0) != 0x80) return false;
-      u = (u << 6) | (c & 0x3F);
-    }
-    int code = UnicodeToCp437(u);
-    if (code < 0) return false;
-    out += char(code);
-    i += std::size_t(n) + 1;
-  }
-  return true;
-}
-
 std::string JsonString(const std::string& cp437) {
   std::string out = "\"";
-  for (char c : Utf8(cp437)) {
+  for (char c : Cp437ToUtf8(cp437)) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
@@ -127,7 +86,7 @@ int Fail(const std::string& text) {
   return 1;
 }
 
-void Shown(const std::string& text) { std::fprintf(stderr, "menulib: %s\n", Utf8(text).c_str()); }
+void Shown(const std::string& text) { std::fprintf(stderr, "menulib: %s\n", Cp437ToUtf8(text).c_str()); }
 int MessagesShown = 0;
 void CountAndShow(const std::string& text) {
   ++MessagesShown;
@@ -168,7 +127,7 @@ std::vector<int> LiveEntries(const LibraryDirectory& dir) {
 bool OpenDirectory(Library& lib, int& exitCode) {
   Byte status = ReadLibraryDirectory(lib.name, lib.dir, lib.size);
   if (status == 0) return true;
-  exitCode = Fail(Utf8(lib.name) + ": " + Meaning(status));
+  exitCode = Fail(Cp437ToUtf8(lib.name) + ": " + Meaning(status));
   return false;
 }
 
@@ -177,12 +136,12 @@ int List(Library& lib) {
   if (!OpenDirectory(lib, code)) return code;
   int used = 0;
   for (int i = 1; i <= LibEntryCount; ++i) used += EntryStateOf(lib.dir, i) != EntryState::Free;
-  std::printf("%s: version %d, %d of %d entries used, %ld bytes\n", Utf8(lib.name).c_str(),
+  std::printf("%s: version %d, %d of %d entries used, %ld bytes\n", Cp437ToUtf8(lib.name).c_str(),
               Version(lib.dir), used, LibEntryCount, long(lib.size));
   std::printf("%5s  %-12s  %-8s  %10s  %10s\n", "entry", "name", "state", "offset", "size");
   for (int i = 1; i <= LibEntryCount; ++i) {
     EntryState s = EntryStateOf(lib.dir, i);
-    std::string name = s == EntryState::Live ? Utf8(EntryName(lib.dir, i)) : "";
+    std::string name = s == EntryState::Live ? Cp437ToUtf8(EntryName(lib.dir, i)) : "";
     std::int64_t size = BlockSize(lib, i);
     std::string sizeText = size < 0 ? (s == EntryState::Free ? "-" : "bad") : std::to_string(size);
     // Pad by characters, not bytes, so UTF-8 names line up.
@@ -206,14 +165,14 @@ void TextSub(const SubMenuDesc* s, int depth, std::string& out) {
   if (s->NoFrame) {
     out += " none";
   } else {
-    out += " " + Utf8(std::string(s->Frame.begin(), s->Frame.end()));
+    out += " " + Cp437ToUtf8(std::string(s->Frame.begin(), s->Frame.end()));
     for (Byte c : s->Frame) out += " " + HexByte(c);
   }
   out += ", colours";
   const Byte* col = &s->Colors.FrameColor;
   for (int i = 0; i < 8; ++i) out += " " + HexByte(col[i]);
   out += "\n" + pad + "  title ";
-  out += s->Header == nullptr ? "none" : "\"" + Utf8(StringFromHeap(s->Header)) + "\"";
+  out += s->Header == nullptr ? "none" : "\"" + Cp437ToUtf8(StringFromHeap(s->Header)) + "\"";
   std::snprintf(buf, sizeof buf, "; explode delay %d ms", s->Draw.ExplodeDelay);
   out += buf;
   if (s->Draw.Exploding) out += ", exploding";
@@ -224,8 +183,8 @@ void TextSub(const SubMenuDesc* s, int depth, std::string& out) {
     std::snprintf(buf, sizeof buf, "%s  item key %ld, pos %d, select %d: ", pad.c_str(),
                   long(it->Key), it->Pos, it->SelectPos);
     out += buf;
-    out += "\"" + Utf8(StringFromHeap(it->Name)) + "\"";
-    if (HeapStringLength(it->Help) > 0) out += " help \"" + Utf8(StringFromHeap(it->Help)) + "\"";
+    out += "\"" + Cp437ToUtf8(StringFromHeap(it->Name)) + "\"";
+    if (HeapStringLength(it->Help) > 0) out += " help \"" + Cp437ToUtf8(StringFromHeap(it->Help)) + "\"";
     out += "\n";
     if (it->Child != nullptr) TextSub(it->Child, depth + 2, out);
   }
@@ -279,7 +238,7 @@ int Dump(Library& lib, bool json, const std::string* menuName) {
   if (menuName != nullptr) {
     int i = FindLibraryEntry(lib.dir, *menuName);
     if (i == 0 || EntryStateOf(lib.dir, i) != EntryState::Live)
-      return Fail(Utf8(lib.name) + " has no menu named " + Utf8(*menuName));
+      return Fail(Cp437ToUtf8(lib.name) + " has no menu named " + Cp437ToUtf8(*menuName));
     entries.push_back(i);
   } else {
     entries = LiveEntries(lib.dir);
@@ -297,7 +256,7 @@ int Dump(Library& lib, bool json, const std::string* menuName) {
     }
     out += "],\"menus\":{";
   } else {
-    out = Utf8(lib.name) + ": version " + std::to_string(Version(lib.dir)) + "\n";
+    out = Cp437ToUtf8(lib.name) + ": version " + std::to_string(Version(lib.dir)) + "\n";
   }
 
   bool first = true;
@@ -306,7 +265,7 @@ int Dump(Library& lib, bool json, const std::string* menuName) {
     Menu m = ReadMenu(lib.name, name, nullptr);
     Byte status = MenuStatus();
     if (status != 0) {
-      Fail(Utf8(lib.name) + ": menu " + Utf8(name) + ": " + Meaning(status));
+      Fail(Cp437ToUtf8(lib.name) + ": menu " + Cp437ToUtf8(name) + ": " + Meaning(status));
       code = 1;
     } else if (json) {
       out += (first ? "" : ",") + JsonString(name) + ":{\"exitKeys\":[" + ExitKeyList(m, ",") +
@@ -315,7 +274,7 @@ int Dump(Library& lib, bool json, const std::string* menuName) {
       out += "}";
       first = false;
     } else {
-      out += "\nmenu " + Utf8(name) + " (entry " + std::to_string(i) + ", offset " +
+      out += "\nmenu " + Cp437ToUtf8(name) + " (entry " + std::to_string(i) + ", offset " +
              std::to_string(EntryOffset(lib.dir, i)) + ")\n  exit keys: " +
              (m->ExitKeys.Empty() ? std::string("none") : ExitKeyList(m, " ")) + "\n";
       TextSub(m->Root, 1, out);
@@ -338,19 +297,19 @@ int Check(Library& lib) {
     Byte status = MenuStatus();
     DisposeMenu(m);
     if (status != 0) {
-      Fail(Utf8(lib.name) + ": menu " + Utf8(name) + ": " + Meaning(status));
+      Fail(Cp437ToUtf8(lib.name) + ": menu " + Cp437ToUtf8(name) + ": " + Meaning(status));
       ++failed;
     }
   }
   if (failed > 0) return 1;
-  std::printf("%s: %zu menus read cleanly\n", Utf8(lib.name).c_str(), entries.size());
+  std::printf("%s: %zu menus read cleanly\n", Cp437ToUtf8(lib.name).c_str(), entries.size());
   return 0;
 }
 
 int Pack(Library& lib) {
   const std::string& name = lib.name;
   if (name == ForceExtension(name, "BAK") || name == ForceExtension(name, "$$$"))
-    return Fail(Utf8("Invalid name used: " + name));
+    return Fail(Cp437ToUtf8("Invalid name used: " + name));
   PackLibrary(name, ForceExtension(name, "$$$"));
   Byte status = MenuStatus();
   if (status != 0)
@@ -407,7 +366,7 @@ int Main(int argc, char** argv) {
 
   Library lib;
   std::string typed;
-  if (!FromUtf8(words[1], typed) || typed.empty()) {
+  if (!Utf8ToCp437(words[1], typed) || typed.empty()) {
     std::fprintf(stderr, "menulib: the library name %s cannot be written in code page 437\n",
                  words[1].c_str());
     return 2;
@@ -419,7 +378,7 @@ int Main(int argc, char** argv) {
   }
   lib.name = UpcaseString(DefaultExtension(typed, "LIB"));
   std::string menuName;
-  if (words.size() == 3 && !FromUtf8(words[2], menuName)) {
+  if (words.size() == 3 && !Utf8ToCp437(words[2], menuName)) {
     std::fprintf(stderr, "menulib: the menu name %s cannot be written in code page 437\n",
                  words[2].c_str());
     return 2;

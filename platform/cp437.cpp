@@ -148,4 +148,36 @@ void AppendCp437Utf8(Byte c, std::string& out) {
   out.append(t.bytes[c].data(), t.length[c]);
 }
 
+
+std::string Cp437ToUtf8(const std::string& cp437) {
+  std::string out;
+  for (char c : cp437) AppendCp437Utf8(Byte(c), out);
+  return out;
+}
+
+bool Utf8ToCp437(const std::string& in, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < in.size();) {
+    Byte b = Byte(in[i]);
+    if (b < 0x80) {
+      out += char(b);
+      ++i;
+      continue;
+    }
+    int n = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (n < 0 || i + std::size_t(n) >= in.size()) return false;
+    char32_t u = b & (0x3F >> n);
+    for (int k = 1; k <= n; ++k) {
+      Byte c = Byte(in[i + std::size_t(k)]);
+      if ((c & 0xC0) != 0x80) return false;
+      u = (u << 6) | (c & 0x3F);
+    }
+    int code = UnicodeToCp437(u);
+    if (code < 0) return false;
+    out += char(code);
+    i += std::size_t(n) + 1;
+  }
+  return true;
+}
+
 }  // namespace tdms

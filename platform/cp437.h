@@ -28,4 +28,11 @@ void AppendCp437Utf8(Byte c, std::string& out);
 // Appends the UTF-8 encoding of u (assumed a valid scalar value).
 void AppendUtf8(char32_t u, std::string& out);
 
+// A code page 437 text as UTF-8.
+std::string Cp437ToUtf8(const std::string& cp437);
+
+// A UTF-8 text as code page 437 in out; false when it holds bytes that are
+// not UTF-8 or a character the code page lacks.
+bool Utf8ToCp437(const std::string& in, std::string& out);
+
 }  // namespace tdms

@@ -59,38 +59,12 @@ Word ErrorFor(int e, const std::string& path) {
   return e == ENOENT ? MissingError(path) : ErrorFromErrno(e);
 }
 
-// A UTF-8 name from the disk as code page 437; false when it holds bytes
-// that are not UTF-8 or a character the code page lacks.
-bool ToCp437(const std::string& in, std::string& out) {
-  out.clear();
-  for (std::size_t i = 0; i < in.size();) {
-    Byte b = Byte(in[i]);
-    if (b < 0x80) {
-      out += char(b);
-      ++i;
-      continue;
-    }
-    int n = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (n < 0 || i + std::size_t(n) >= in.size()) return false;
-    char32_t u = b & (0x3F >> n);
-    for (int k = 1; k <= n; ++k) {
-      Byte c = Byte(in[i + std::size_t(k)]);
-      if ((c & 0xC0) != 0x80) return false;
-      u = (u << 6) | (c & 0x3F);
-    }
-    int code = UnicodeToCp437(u);
-    if (code < 0) return false;
-    out += char(code);
-    i += std::size_t(n) + 1;
-  }
-  return true;
-}
 
 // Equal names once upper-cased by the code page rule (as DOS compares
 // them); names that are not code page text only match byte for byte.
 bool SameFolded(const std::string& a, const std::string& b) {
   std::string ca, cb;
-  if (!ToCp437(a, ca) || !ToCp437(b, cb)) return a == b;
+  if (!Utf8ToCp437(a, ca) || !Utf8ToCp437(b, cb)) return a == b;
   return UpcaseString(ca) == UpcaseString(cb);
 }
 
