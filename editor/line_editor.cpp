@@ -240,19 +240,14 @@ void EditString(const std::string& prompt, Byte row, Byte col, Byte maxLen,
   st.textAttr = textAttr;
   st.ctrlAttr = ctrlAttr;
 
-  Word savedPos = 0, savedLines = 0;
-  SaveCursor(savedPos, savedLines);
   // Ctrl-Break must arrive as the key word 0000h and cancel the edit.
-  const bool savedBreak = BreakEnabled;
-  BreakEnabled = false;
+  const PromptFrame frame = BeginPrompt();
 
   escaped = false;
   st.offset = 0;
 
-  const bool mouseWasVisible = MouseVisible;
-  MouseOff();
   EditPut(prompt, row, col, promptAttr);
-  if (mouseWasVisible) MouseOn();
+  if (frame.mouseVisible) MouseOn();
   st.fieldCol = Byte(col + prompt.size());
 
   const std::string entry = text;
@@ -385,10 +380,23 @@ void EditString(const std::string& prompt, Byte row, Byte col, Byte maxLen,
   ClampAndScroll(st);
   DrawField(st);
   text = o.trimBlanks ? TrimBlanks(st.work) : st.work;
+  EndPrompt(frame);
+}
 
-  BreakEnabled = savedBreak;
-  RestoreCursor(savedPos, savedLines);
-  if (mouseWasVisible)
+PromptFrame BeginPrompt() {
+  PromptFrame f;
+  SaveCursor(f.cursorPos, f.cursorLines);
+  f.breakEnabled = BreakEnabled;
+  BreakEnabled = false;
+  f.mouseVisible = MouseVisible;
+  MouseOff();
+  return f;
+}
+
+void EndPrompt(const PromptFrame& f) {
+  BreakEnabled = f.breakEnabled;
+  RestoreCursor(f.cursorPos, f.cursorLines);
+  if (f.mouseVisible)
     MouseOn();
   else
     MouseOff();

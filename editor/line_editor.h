@@ -102,6 +102,17 @@ void EnableEditMouse();
 // EditOptions.windowRelative says. Shared with the prompts.
 void EditPut(const std::string& s, Byte row, Byte col, Byte attr);
 
+// What an edit or a prompt borrows while it runs and gives back at its end:
+// the cursor, the break key (off, so Ctrl-Break arrives as key word 0000h)
+// and the mouse pointer, which is hidden meanwhile.
+struct PromptFrame {
+  Word cursorPos = 0, cursorLines = 0;
+  bool breakEnabled = false;
+  bool mouseVisible = false;
+};
+PromptFrame BeginPrompt();
+void EndPrompt(const PromptFrame& f);
+
 // Puts the cursor at (col, row) likewise.
 void EditCursorTo(Byte col, Byte row);
 

@@ -124,15 +124,10 @@ void EditLongInt(const std::string& prompt, Byte row, Byte col, Byte maxLen,
 void PromptChar(const std::string& prompt, Byte row, Byte col, Byte attr,
                 const CharSet& accept, Byte& ch) {
   const LineEditOptions& o = EditOptions;
-  Word savedPos = 0, savedLines = 0;
-  SaveCursor(savedPos, savedLines);
-  const bool savedBreak = BreakEnabled;
-  BreakEnabled = false;
-  const bool mouseWasVisible = MouseVisible;
-  MouseOff();
+  const PromptFrame frame = BeginPrompt();
 
   EditPut(prompt + char(o.padChar), row, col, attr);
-  if (mouseWasVisible) MouseOn();
+  if (frame.mouseVisible) MouseOn();
   const Byte answerCol = Byte(col + prompt.size());
 
   if (o.hideCursorOnPrompt) {
@@ -160,13 +155,7 @@ void PromptChar(const std::string& prompt, Byte row, Byte col, Byte attr,
     }
     if (accept.Has(ch)) break;
   }
-
-  BreakEnabled = savedBreak;
-  RestoreCursor(savedPos, savedLines);
-  if (mouseWasVisible)
-    MouseOn();
-  else
-    MouseOff();
+  EndPrompt(frame);
 }
 
 bool PromptYesNo(const std::string& prompt, Byte row, Byte col, Byte attr,
