@@ -267,6 +267,74 @@ TEST(TerminalOutput, ByteCostOfSmallAndWholeScreenChanges) {
   EXPECT_LE(fullBytes, 80u * 25u + 25u * 10u + 40u);
 }
 
+TEST(TerminalOutput, EachChangeTakesTheCheapestMoveAndColourChange) {
+  // One writer through a sequence of single-cell changes on a blue screen;
+  // each step's bytes are exact. Afterwards the terminal must show it all.
+  std::vector<Word> cells(80 * 25, 0x1720);
+  TerminalWriter w;
+  InitTerminalWriter(w, TerminalCaps{});
+  VirtualTerminal t(80, 25);
+  std::string out;
+  RenderFrame(w, FrameOf(cells, 80, 25), out);
+  t.Feed(out);
+  struct Step {
+    int row, col;
+    Word value;
+    const char* bytes;
+    const char* what;
+  };
+  const Step steps[] = {
+      {10, 40, 0x1741, "\x1b[11;41H\x1b[37mA", "position unknown: CUP; the first foreground"},
+      {10, 43, 0x1742, "  B", "a short gap of blanks in the colours in force: written again"},
+      {10, 50, 0x1743, "\x1b[6CC", "a longer gap: a step right"},
+      {11, 51, 0x1744, "\x1b[BD", "the cell below: a step down"},
+      {11, 0, 0x1745, "\rE", "the row's start: CR"},
+      {11, 10, 0x1F20, "", "a blank in another foreground looks the same: nothing"},
+      {11, 1, 0x4E20, "\x1b[41m ", "a blank needs only its background"},
+      {11, 2, 0xCE41, "\x1b[93;5mA", "what differs: foreground and blink"},
+      {11, 3, 0x1741, "\x1b[0;37;44mA", "a reset is shorter than three changes"},
+      {5, 0, 0x1741, "\x1b[6HA", "up and back: CUP is shorter"},
+      {5, 70, 0x1741, "\x1b[71GA", "far along the row: CHA"},
+      {24, 79, 0x175A, "\x1b[25;80HZ", "the bottom-right cell"},
+      {24, 78, 0x1759, "\x1b[25;79HY", "after the last column the place is unknown"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    cells[std::size_t(s.row) * 80 + s.col] = s.value;
+    out.clear();
+    RenderFrame(w, FrameOf(cells, 80, 25), out);
+    EXPECT_EQ(out, s.bytes);
+    t.Feed(out);
+  }
+  ExpectShows(t, cells, 80, 25);
+}
+
+TEST(TerminalOutput, SmallPaletteChangesStayExact) {
+  // Few glyphs and colours, so gaps are often written again, blanks skip
+  // their foreground and looks repeat: the shown screen must stay exact.
+  std::mt19937 rng(11);
+  const Word palette[] = {0x1720, 0x1741, 0x1F42, 0x4E20, 0x70C4, 0x9720, 0x1700, 0xCE41};
+  auto pick = [&] { return palette[rng() % 8]; };
+  std::vector<Word> cells(80 * 25);
+  for (Word& v : cells) v = pick();
+  TerminalWriter w;
+  InitTerminalWriter(w, TerminalCaps{});
+  VirtualTerminal t(80, 25);
+  std::string out;
+  RenderFrame(w, FrameOf(cells, 80, 25), out);
+  t.Feed(out);
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE(step);
+    const int changes = 1 + int(rng() % 20);
+    for (int k = 0; k < changes; ++k) cells[rng() % cells.size()] = pick();
+    out.clear();
+    RenderFrame(w, FrameOf(cells, 80, 25), out);
+    t.Feed(out);
+    ExpectShows(t, cells, 80, 25);
+    if (HasFailure()) return;
+  }
+}
+
 TEST(TerminalOutput, CursorPositionVisibilityAndShape) {
   std::vector<Word> cells(80 * 25, 0x0720);
   TerminalWriter w;
