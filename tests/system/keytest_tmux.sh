@@ -4,6 +4,8 @@
 # (xterm, tmux, rxvt and Linux console forms), and the right button key word,
 # cell and buttons for SGR mouse reports. Usage: keytest_tmux.sh BUILD/bin
 set -u
+# The checks expect a UTF-8 terminal, whatever locale the caller runs in.
+export LC_ALL=C.UTF-8
 BIN=$(cd "$1" && pwd)
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIP: tmux is not installed"

@@ -5,6 +5,8 @@
 # A stop from outside (SIGTSTP) gives the terminal back until SIGCONT.
 # Usage: terminal_restore_tmux.sh BUILD/bin
 set -u
+# The checks expect a UTF-8 terminal, whatever locale the caller runs in.
+export LC_ALL=C.UTF-8
 BIN=$(cd "$1" && pwd)
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIP: tmux is not installed"
