@@ -24,6 +24,8 @@ namespace {
 class TerminalHostOnPty : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The host follows the user's locale; these checks expect UTF-8 glyphs.
+    setenv("LC_ALL", "C.UTF-8", 1);
     PcPowerOn();
     master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
