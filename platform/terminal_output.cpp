@@ -54,7 +54,51 @@ bool IsBlank(std::uint32_t s) { return (s & 0xFF) == 0x20 && !(s >> 17 & 1); }
 
 int DigitCount(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
-void AppendNumber(std::string& out, int n) {
+// Bytes of a frame gather in a stack buffer written through a plain pointer
+// and go to the string in large pieces: a frame is mostly single bytes, and
+// growing a string one byte at a time costs more than the diff itself.
+class Out {
+ public:
+  // Room for one cell's worst case: a move, a full SGR in 24-bit colour and
+  // a glyph, or a short gap written again.
+  static constexpr int kCellRoom = 128;
+
+  explicit Out(std::string& s) : s_(s), p_(buf_) {}
+  ~Out() { Flush(); }
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+
+  void Room(int n) {
+    if (buf_ + sizeof buf_ - p_ < n) Flush();
+  }
+  void Flush() {
+    s_.append(buf_, std::size_t(p_ - buf_));
+    p_ = buf_;
+  }
+  void push_back(char c) { *p_++ = c; }
+  template <std::size_t N>
+  Out& operator+=(const char (&lit)[N]) {
+    std::memcpy(p_, lit, N - 1);
+    p_ += N - 1;
+    return *this;
+  }
+  Out& operator+=(const char* text) {
+    Append(text, std::strlen(text));
+    return *this;
+  }
+  void Append(const char* bytes, std::size_t n) {
+    std::memcpy(p_, bytes, n);
+    p_ += n;
+  }
+
+ private:
+  std::string& s_;
+  char* p_;
+  char buf_[4096];
+};
+
+template <typename Sink>
+void AppendNumber(Sink& out, int n) {
   char buf[12];
   int len = 0;
   if (n == 0) buf[len++] = '0';
@@ -65,6 +109,21 @@ void AppendNumber(std::string& out, int n) {
   while (len > 0) out.push_back(buf[--len]);
 }
 
+// UTF-8 bytes of each code's glyph, made once.
+struct GlyphBytes {
+  char bytes[256][4];
+  Byte length[256];
+  GlyphBytes() {
+    for (int c = 0; c < 256; ++c) {
+      std::string u;
+      AppendCp437Utf8(Byte(c), u);
+      length[c] = Byte(u.size());
+      std::memcpy(bytes[c], u.data(), u.size());
+    }
+  }
+};
+const GlyphBytes kGlyphBytes;
+
 int ColourLength(const TerminalCaps& caps, int colour, bool background) {
   if (caps.trueColor)
     return 5 + DigitCount(kVgaRgb[colour][0]) + 1 + DigitCount(kVgaRgb[colour][1]) + 1 +
@@ -72,7 +131,7 @@ int ColourLength(const TerminalCaps& caps, int colour, bool background) {
   return (colour & 8) && background ? 3 : 2;
 }
 
-void AppendColour(std::string& out, const TerminalCaps& caps, int colour, bool background) {
+void AppendColour(Out& out, const TerminalCaps& caps, int colour, bool background) {
   if (caps.trueColor) {
     out += background ? "48;2;" : "38;2;";
     AppendNumber(out, kVgaRgb[colour][0]);
@@ -89,7 +148,7 @@ void AppendColour(std::string& out, const TerminalCaps& caps, int colour, bool b
 // Brings the SGR state to what the cell needs (a blank needs only its
 // background and underline), by the shorter of naming what differs and a
 // reset followed by what the cell needs.
-void SetLook(TerminalWriter& w, std::uint32_t s, std::string& out) {
+void SetLook(TerminalWriter& w, std::uint32_t s, Out& out) {
   const int fg = int(s >> 8 & 0xF), bg = int(s >> 12 & 0xF), blink = int(s >> 16 & 1),
             underline = int(s >> 17 & 1);
   const bool blank = IsBlank(s);
@@ -158,16 +217,14 @@ void SetLook(TerminalWriter& w, std::uint32_t s, std::string& out) {
 }
 
 int GlyphLength(const TerminalCaps& caps, Byte ch) {
-  if (!caps.utf8 || ch == 0x20) return 1;
-  const char32_t u = Cp437ToUnicode(ch);
-  return u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
+  return caps.utf8 ? kGlyphBytes.length[ch] : 1;
 }
 
-void AppendGlyph(const TerminalCaps& caps, Byte ch, std::string& out) {
+void AppendGlyph(const TerminalCaps& caps, Byte ch, Out& out) {
   if (ch == 0x20)
     out.push_back(' ');
   else if (caps.utf8)
-    AppendCp437Utf8(ch, out);
+    out.Append(kGlyphBytes.bytes[ch], kGlyphBytes.length[ch]);
   else
     out.push_back(Cp437ToAscii(ch));
 }
@@ -175,7 +232,7 @@ void AppendGlyph(const TerminalCaps& caps, Byte ch, std::string& out) {
 // A relative move of n cells: "ESC [ n X", the count left out when it is 1.
 int StepLength(int n) { return n == 1 ? 3 : 3 + DigitCount(n); }
 
-void AppendStep(std::string& out, int n, char final) {
+void AppendStep(Out& out, int n, char final) {
   out += "\x1b[";
   if (n != 1) AppendNumber(out, n);
   out.push_back(final);
@@ -214,7 +271,7 @@ int AlongLength(const TerminalWriter& w, int row, int from, int to, bool& resend
   return best;
 }
 
-void AppendAlong(TerminalWriter& w, int row, int from, int to, bool resend, std::string& out) {
+void AppendAlong(TerminalWriter& w, int row, int from, int to, bool resend, Out& out) {
   if (from == to) return;
   if (resend) {
     const std::uint32_t* shown = &w.front[std::size_t(row) * w.frontColumns];
@@ -238,7 +295,7 @@ void AppendAlong(TerminalWriter& w, int row, int from, int to, bool resend, std:
 
 // Moves the terminal cursor to row, col by the cheapest of CUP, moves along
 // the row, and a step up or down followed by a move along the new row.
-void MoveTo(TerminalWriter& w, int row, int col, std::string& out) {
+void MoveTo(TerminalWriter& w, int row, int col, Out& out) {
   if (w.atRow == row && w.atCol == col) return;
   const int cup = row == 0 && col == 0 ? 3
                   : col == 0           ? 3 + DigitCount(row + 1)
@@ -275,7 +332,8 @@ void MoveTo(TerminalWriter& w, int row, int col, std::string& out) {
   w.atCol = col;
 }
 
-void ResetLook(TerminalWriter& w, std::string& out) {
+template <typename Sink>
+void ResetLook(TerminalWriter& w, Sink& out) {
   out += "\x1b[0m";
   w.fg = w.bg = -1;  // the terminal's own colours: not a PC colour
   w.blink = w.underline = 0;
@@ -342,18 +400,21 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
     w.tooSmall = false;
     w.frontValid = false;
   }
+  Out o(out);
   const std::size_t n = std::size_t(f.columns) * f.rows;
   const bool full = !w.frontValid || w.frontColumns != f.columns || w.frontRows != f.rows;
   if (full) {
-    ResetLook(w, out);
-    out += "\x1b[H\x1b[2J";
+    ResetLook(w, o);
+    o += "\x1b[H\x1b[2J";
     w.atRow = w.atCol = 0;
     w.front.assign(n, ~std::uint32_t(0));  // nothing known: every cell is sent
     w.frontColumns = f.columns;
     w.frontRows = f.rows;
     w.frontValid = true;
   }
-  // Rows whose cell words are as last time are skipped with one compare.
+  // Rows whose cell words are as last time are skipped with one compare, and
+  // so are unchanged words in a changed row: the front buffer holds the look
+  // of every last word.
   const bool sameWords = !full && w.lastCells.size() == n && w.lastMono == f.mono;
   if (w.lastCells.size() != n) w.lastCells.assign(n, 0);
   w.lastMono = f.mono;
@@ -363,15 +424,17 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
     Word* last = w.lastCells.data() + rowStart;
     if (sameWords && std::memcmp(cells, last, std::size_t(f.columns) * sizeof(Word)) == 0)
       continue;
-    std::memcpy(last, cells, std::size_t(f.columns) * sizeof(Word));
     std::uint32_t* shown = w.front.data() + rowStart;
     for (int c = 0; c < f.columns; ++c) {
+      if (sameWords && cells[c] == last[c]) continue;
+      last[c] = cells[c];
       const std::uint32_t s = ShownOf(cells[c], f.mono);
       if (shown[c] == s) continue;
-      MoveTo(w, r, c, out);
+      o.Room(Out::kCellRoom);
+      MoveTo(w, r, c, o);
       shown[c] = s;
-      SetLook(w, s, out);
-      AppendGlyph(w.caps, Byte(s), out);
+      SetLook(w, s, o);
+      AppendGlyph(w.caps, Byte(s), o);
       // In the last column the terminal cursor stays put (autowrap is off,
       // and some terminals keep a pending wrap): its place is unknown.
       if (c + 1 >= w.termColumns) {
@@ -381,27 +444,28 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
       }
     }
   }
+  o.Room(Out::kCellRoom);
   CursorStyle style = f.cursorVisible ? f.cursorStyle : CursorStyle::Hidden;
   if (f.cursorRow < 0 || f.cursorRow >= f.rows || f.cursorCol < 0 || f.cursorCol >= f.columns)
     style = CursorStyle::Hidden;
   if (style == CursorStyle::Hidden) {
     if (w.cursorShown != 0) {
-      out += "\x1b[?25l";
+      o += "\x1b[?25l";
       w.cursorShown = 0;
     }
     return;
   }
-  MoveTo(w, f.cursorRow, f.cursorCol, out);
+  MoveTo(w, f.cursorRow, f.cursorCol, o);
   if (w.styleSent != int(style)) {
     if (w.caps.linuxConsole) {
-      out += style == CursorStyle::Thin ? "\x1b[?2c" : style == CursorStyle::Thick ? "\x1b[?4c" : "\x1b[?6c";
+      o += style == CursorStyle::Thin ? "\x1b[?2c" : style == CursorStyle::Thick ? "\x1b[?4c" : "\x1b[?6c";
     } else {
-      out += style == CursorStyle::Thin ? "\x1b[3 q" : style == CursorStyle::Thick ? "\x1b[1 q" : "\x1b[2 q";
+      o += style == CursorStyle::Thin ? "\x1b[3 q" : style == CursorStyle::Thick ? "\x1b[1 q" : "\x1b[2 q";
     }
     w.styleSent = int(style);
   }
   if (w.cursorShown != 1) {
-    out += "\x1b[?25h";
+    o += "\x1b[?25h";
     w.cursorShown = 1;
   }
 }
