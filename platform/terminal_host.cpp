@@ -38,8 +38,6 @@ volatile sig_atomic_t gWinchFlag = 0;
 volatile sig_atomic_t gResumeFlag = 0;
 bool gAtExitInstalled = false;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
 constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE,
                                    SIGILL,  SIGABRT, SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int kHandledCount = int(sizeof kHandledSignals / sizeof kHandledSignals[0]);
