@@ -235,6 +235,53 @@ void PcWriteCell(Word seg, LongInt cell, Word value) {
   }
 }
 
+namespace {
+// The cells of a run when they all lie in one buffer, in order; nil when any
+// of them is elsewhere (outside memory, or across buffers).
+Word* CellRun(Word seg, LongInt cell, LongInt count) {
+  const std::int64_t addr = std::int64_t(seg) * 16 + std::int64_t(cell) * 2;
+  const std::int64_t end = addr + std::int64_t(count) * 2;
+  if (gAnswers.shadowSeg != 0) {
+    const std::int64_t base = std::int64_t(gAnswers.shadowSeg) * 16;
+    const std::int64_t top = base + kShadowCells * 2;
+    if (addr >= base && end <= top) return &gShadow[std::size_t((addr - base) / 2)];
+    if (addr < top && end > base) return nullptr;
+  }
+  if (addr >= kVramBase && end <= kVramBase + kVramCells * 2)
+    return &gVram[std::size_t((addr - kVramBase) / 2)];
+  return nullptr;
+}
+
+// Cell `cell` + i; past the counter's range it stays at the last cell,
+// which lies beyond every buffer.
+LongInt CellAfter(LongInt cell, LongInt i) {
+  const std::int64_t c = std::int64_t(cell) + i;
+  return c > 0x7FFFFFFF ? LongInt(0x7FFFFFFF) : LongInt(c);
+}
+}  // namespace
+
+void PcReadCells(Word seg, LongInt cell, Word* out, LongInt count) {
+  if (count <= 0) return;
+  if (const Word* p = CellRun(seg, cell, count)) {
+    std::memcpy(out, p, std::size_t(count) * sizeof(Word));
+    return;
+  }
+  for (LongInt i = 0; i < count; ++i) out[i] = PcReadCell(seg, CellAfter(cell, i));
+}
+
+void PcWriteCells(Word seg, LongInt cell, const Word* in, LongInt count) {
+  if (count <= 0) return;
+  if (Word* p = CellRun(seg, cell, count)) {
+    const std::size_t bytes = std::size_t(count) * sizeof(Word);
+    if (std::memcmp(p, in, bytes) != 0) {
+      std::memmove(p, in, bytes);
+      Touch();
+    }
+    return;
+  }
+  for (LongInt i = 0; i < count; ++i) PcWriteCell(seg, CellAfter(cell, i), in[i]);
+}
+
 void PcWriteAttr(Word seg, LongInt cell, Byte attr) {
   Word* p = CellPtr(seg, cell);
   if (!p) return;

@@ -86,6 +86,11 @@ constexpr Word kBlankCell = 0x0720; // what a read outside memory gives
 Word PcReadCell(Word seg, LongInt cell);
 void PcWriteCell(Word seg, LongInt cell, Word value);
 void PcWriteAttr(Word seg, LongInt cell, Byte attr);
+// `count` cells from `cell` on, as the single-cell calls would read and
+// write them one after another (cells outside memory read as blanks and
+// take no writes).
+void PcReadCells(Word seg, LongInt cell, Word* out, LongInt count);
+void PcWriteCells(Word seg, LongInt cell, const Word* in, LongInt count);
 
 // BIOS data area (segment 0040h), byte and word access by offset.
 Byte PcBiosByte(Word offset);
