@@ -1,5 +1,7 @@
 #include "screen/screen_write.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/pc.h"
@@ -58,11 +60,24 @@ void WriteAt(const CellAddr& a, LongInt i, Word v) {
 
 void WriteCells(Word seg, LongInt cell, const std::string& s, Byte attr) {
   const bool snow = SnowSeg(seg);
+  if (!snow) {
+    // In pieces, so the buffer writes go a run at a time.
+    Word run[128];
+    const Word high = Word(Word(attr) << 8);
+    for (std::size_t at = 0; at < s.size(); at += 128) {
+      const std::size_t n = std::min<std::size_t>(128, s.size() - at);
+      for (std::size_t i = 0; i < n; ++i) run[i] = Word(high | Byte(s[at + i]));
+      PcWriteCells(seg, cell + LongInt(at), run, LongInt(n));
+    }
+    return;
+  }
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (snow) SnowWait(true);
+    SnowWait(true);
     PcWriteCell(seg, cell + LongInt(i), Word((Word(attr) << 8) | Byte(s[i])));
   }
 }
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 }  // namespace
 
@@ -111,6 +126,25 @@ void CopyCells(CellAddr src, CellAddr dst, Word count) {
   }
   const bool sameScreen = !src.mem && !dst.mem && src.seg == dst.seg;
   const bool snow = (!src.mem && SnowSeg(src.seg)) || (!dst.mem && SnowSeg(dst.seg));
+  // Between a screen and memory (a saved rectangle) a row goes at once.
+  if (!snow && kLittleEndian && (src.mem || dst.mem)) {
+    if (dst.mem) {
+      Word run[128];
+      for (LongInt at = 0; at < count; at += 128) {
+        const LongInt n = count - at < 128 ? count - at : 128;
+        PcReadCells(src.seg, src.cell + at, run, n);
+        std::memcpy(dst.mem + 2 * std::ptrdiff_t(at), run, std::size_t(n) * 2);
+      }
+    } else {
+      Word run[128];
+      for (LongInt at = 0; at < count; at += 128) {
+        const LongInt n = count - at < 128 ? count - at : 128;
+        std::memcpy(run, src.mem + 2 * std::ptrdiff_t(at), std::size_t(n) * 2);
+        PcWriteCells(dst.seg, dst.cell + at, run, n);
+      }
+    }
+    return;
+  }
   const bool backwards = sameScreen && src.cell < dst.cell;
   for (LongInt k = 0; k < count; ++k) {
     const LongInt i = backwards ? count - 1 - k : k;
