@@ -426,12 +426,18 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
       continue;
     std::uint32_t* shown = w.front.data() + rowStart;
     for (int c = 0; c < f.columns; ++c) {
-      if (sameWords && cells[c] == last[c]) continue;
+      if (sameWords) {
+        // Equal words four at a time, then one at a time.
+        while (c + 4 <= f.columns && std::memcmp(cells + c, last + c, 4 * sizeof(Word)) == 0)
+          c += 4;
+        while (c < f.columns && cells[c] == last[c]) ++c;
+        if (c >= f.columns) break;
+      }
       last[c] = cells[c];
       const std::uint32_t s = ShownOf(cells[c], f.mono);
       if (shown[c] == s) continue;
       o.Room(Out::kCellRoom);
-      MoveTo(w, r, c, o);
+      if (w.atRow != r || w.atCol != c) MoveTo(w, r, c, o);
       shown[c] = s;
       SetLook(w, s, o);
       AppendGlyph(w.caps, Byte(s), o);
