@@ -31,9 +31,9 @@ KEYS = {'left': '\x1b[D', 'right': '\x1b[C', 'up': '\x1b[A', 'down': '\x1b[B',
         'enter': '\r', 'esc': '\x1b', 'tab': '\t'}
 
 
-def key_list(spec):
+def key_list(text):
     out = []
-    for part in filter(None, spec.split(',')):
+    for part in filter(None, text.split(",")):
         n = 1
         if '*' in part:
             part, count = part.split('*')
