@@ -185,6 +185,20 @@ TerminalFrame FrameOf(const std::vector<Word>& cells, int cols, int rows) {
   return f;
 }
 
+// A writer and the 80x25 terminal it talks to: Show renders the cells,
+// feeds the bytes to the terminal and returns them.
+struct WriterOnTerminal {
+  TerminalWriter w;
+  VirtualTerminal t{80, 25};
+  WriterOnTerminal() { InitTerminalWriter(w, TerminalCaps{}); }
+  std::string Show(const std::vector<Word>& cells) {
+    std::string out;
+    RenderFrame(w, FrameOf(cells, 80, 25), out);
+    t.Feed(out);
+    return out;
+  }
+};
+
 TEST(TerminalOutput, FirstFrameShowsEveryCell) {
   std::mt19937 rng(1);
   for (int rows : {25, 43, 50}) {
@@ -204,12 +218,8 @@ TEST(TerminalOutput, FirstFrameShowsEveryCell) {
 TEST(TerminalOutput, OnlyChangedCellsAreSentAndTheResultStaysExact) {
   std::mt19937 rng(7);
   std::vector<Word> cells = RandomFrame(rng, 80, 25);
-  TerminalWriter w;
-  InitTerminalWriter(w, TerminalCaps{});
-  VirtualTerminal t(80, 25);
-  std::string out;
-  RenderFrame(w, FrameOf(cells, 80, 25), out);
-  t.Feed(out);
+  WriterOnTerminal screen;
+  screen.Show(cells);
   for (int step = 0; step < 300; ++step) {
     SCOPED_TRACE(step);
     const int changes = int(rng() % 12);
@@ -220,13 +230,11 @@ TEST(TerminalOutput, OnlyChangedCellsAreSentAndTheResultStaysExact) {
       if (k == 0 && step % 10 == 0) at = cells.size() - 1;
       for (int j = 0; j < run && at + j < cells.size(); ++j) cells[at + j] = Word(rng());
     }
-    out.clear();
-    RenderFrame(w, FrameOf(cells, 80, 25), out);
+    const std::string out = screen.Show(cells);
     if (changes == 0) {
       EXPECT_EQ(out, "");
     }
-    t.Feed(out);
-    ExpectShows(t, cells, 80, 25);
+    ExpectShows(screen.t, cells, 80, 25);
     if (HasFailure()) return;
   }
 }
@@ -317,20 +325,14 @@ TEST(TerminalOutput, SmallPaletteChangesStayExact) {
   auto pick = [&] { return palette[rng() % 8]; };
   std::vector<Word> cells(80 * 25);
   for (Word& v : cells) v = pick();
-  TerminalWriter w;
-  InitTerminalWriter(w, TerminalCaps{});
-  VirtualTerminal t(80, 25);
-  std::string out;
-  RenderFrame(w, FrameOf(cells, 80, 25), out);
-  t.Feed(out);
+  WriterOnTerminal screen;
+  screen.Show(cells);
   for (int step = 0; step < 300; ++step) {
     SCOPED_TRACE(step);
     const int changes = 1 + int(rng() % 20);
     for (int k = 0; k < changes; ++k) cells[rng() % cells.size()] = pick();
-    out.clear();
-    RenderFrame(w, FrameOf(cells, 80, 25), out);
-    t.Feed(out);
-    ExpectShows(t, cells, 80, 25);
+    screen.Show(cells);
+    ExpectShows(screen.t, cells, 80, 25);
     if (HasFailure()) return;
   }
 }
