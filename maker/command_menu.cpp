@@ -2,6 +2,7 @@
 
 #include "effects/window_effects.h"
 #include "engine/menu_model.h"
+#include "maker/commands.h"
 #include "maker/maker_state.h"
 #include "screen/screen_write.h"
 #include "util/strings.h"
@@ -141,8 +142,6 @@ void FilePullDown() {
   PopSublevel();
 }
 
-std::string OnOff(bool on) { return on ? " On" : "Off"; }
-
 }  // namespace
 
 bool BuildCommandMenu() {
@@ -179,39 +178,9 @@ bool BuildCommandMenu() {
 }
 
 std::string CommandDisplay(const std::string& text, LongInt key) {
-  const SubMenuDesc* sub = UserMenu ? UserMenu->Current : nullptr;
-  std::string value;
-  switch (Byte(key & 0xFF)) {
-    case Cmd::DefaultHelpRow:
-      value = LongToText(EditorSettings.HelpRow);
-      break;
-    case Cmd::DefaultOrientation:
-      value = EditorSettings.Orientation == Vertical ? "V" : "H";
-      break;
-    case Cmd::DefaultExplode:
-      value = OnOff(EditorSettings.Explode);
-      break;
-    case Cmd::DefaultShadow:
-      value = OnOff(EditorSettings.Shadow);
-      break;
-    case Cmd::DefaultDelay:
-      value = LongToText(EditorSettings.Delay);
-      break;
-    case Cmd::Map:
-      value = OnOff(ColorMapping);
-      break;
-    case Cmd::SubmenuExplode:
-      if (sub) value = OnOff(sub->Draw.Exploding);
-      break;
-    case Cmd::SubmenuShadow:
-      if (sub) value = OnOff(sub->Draw.Shadowed);
-      break;
-    case Cmd::ItemKey:
-      if (sub && sub->CurrentItem) value = LongToText(sub->CurrentItem->Key);
-      break;
-    default:
-      return text;
-  }
+  const CommandRow* row = FindCommand(CommandCode(key & 0xFF));
+  if (!row || !row->value) return text;
+  std::string value = row->value();
   if (value.size() > text.size()) value.resize(text.size());
   std::string shown = text;
   shown.replace(shown.size() - value.size(), value.size(), value);

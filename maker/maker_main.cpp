@@ -8,6 +8,7 @@
 #include "engine/menu_draw.h"
 #include "engine/menu_model.h"
 #include "maker/command_menu.h"
+#include "maker/commands.h"
 #include "maker/maker_state.h"
 #include "maker/struct_edit.h"
 #include "platform/host.h"
@@ -43,13 +44,6 @@ void ReportOnHelpRow(const std::string& text) {
 std::string EngineFailureText(Byte status) {
   if (status == 1) return "Out of memory.";
   return "Menu engine error " + LongToText(status) + ".";
-}
-
-// Runs one command and tells whether the program is to end. Only Quit is
-// served yet: it ends the program while the menu is unchanged.
-bool RunMakerCommand(CommandCode code) {
-  if (code == Cmd::Quit) return MenuWritten;
-  return false;
 }
 
 // The menus could not be built: say so on the last row and give up.
@@ -114,7 +108,7 @@ int MakerMain(const std::vector<std::string>& args) {
     if (SubMenuDesc* S = CommandMenu->Current; S && S->CurrentItem)
       DrawItem(*S, *S->CurrentItem, CommandDisplay);
     if (std::optional<CommandCode> code = CommandForExitChar(exitChar, key))
-      QuitRequested = RunMakerCommand(*code);
+      QuitRequested = RunCommand(*code);
   }
 
   if (MouseFound) MouseOff();

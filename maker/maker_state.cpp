@@ -2,6 +2,7 @@
 
 #include "editor/line_editor.h"
 #include "engine/menu_choice.h"
+#include "maker/commands.h"
 #include "screen/cursor.h"
 #include "screen/mouse.h"
 #include "screen/screen_state.h"
@@ -32,14 +33,6 @@ Word SavedUserDelay = 0;
 MouseCursorMasks SoftCursorMasks{0, 0};
 
 namespace {
-
-// Commands that need an item, with the exit characters that reach them.
-constexpr LongInt kNeedItemKeys[] = {
-    Cmd::Choose,   Cmd::New,      Cmd::Keys,      Cmd::Submenu,
-    Cmd::ItemEdit, Cmd::ItemKey,  Cmd::ItemMove,  Cmd::ItemOrder,
-    Cmd::ItemHelp, Cmd::SelectChar, Cmd::ItemRemove, Cmd::WriteLib};
-constexpr Byte kNeedItemChars[] = {kCtrlA, kCtrlC, kCtrlD, kCtrlE,
-                                   kCtrlN, kCtrlO, kCtrlS, kCtrlW};
 
 void HandOverExitKeys() {
   if (CommandMenu) SetMenuExitKeys(CommandMenu, CommandExitKeys);
@@ -100,17 +93,28 @@ bool InitMaker() {
   return haveBuffer;
 }
 
+CharSet CommandExitKeysAsBuilt() {
+  CharSet s;
+  for (const CommandRow& r : CommandTable())
+    if (r.hotKey) s.Add(r.hotKey);
+  return s;
+}
+
 void EnterEmptyState() {
-  for (LongInt key : kNeedItemKeys) DisableMenuItem(CommandMenu, key);
-  for (Byte c : kNeedItemChars) CommandExitKeys.Remove(c);
+  for (const CommandRow& r : CommandTable()) {
+    if (r.offWhenEmpty) DisableMenuItem(CommandMenu, r.first);
+    if (r.hotKeyOffWhenEmpty) CommandExitKeys.Remove(r.hotKey);
+  }
   HandOverExitKeys();
   MenuEmpty = true;
 }
 
 void LeaveEmptyState() {
   if (!MenuEmpty) return;
-  for (LongInt key : kNeedItemKeys) EnableMenuItem(CommandMenu, key);
-  for (Byte c : kNeedItemChars) CommandExitKeys.Add(c);
+  for (const CommandRow& r : CommandTable()) {
+    if (r.offWhenEmpty) EnableMenuItem(CommandMenu, r.first);
+    if (r.hotKeyOffWhenEmpty) CommandExitKeys.Add(r.hotKey);
+  }
   HandOverExitKeys();
   MenuEmpty = false;
 }
@@ -133,8 +137,7 @@ void MarkChanged() {
 
 std::optional<CommandCode> CommandForExitChar(Byte exitChar, LongInt key) {
   if (exitChar == kEnterChar) return CommandCode(key & 0xFF);
-  for (const ExitCharCommand& e : kExitCharCommands)
-    if (e.exitChar == exitChar) return e.code;
+  if (CommandCode code = CommandForHotKey(exitChar)) return code;
   return std::nullopt;
 }
 

@@ -139,23 +139,9 @@ inline constexpr Byte kCtrlA = 1, kCtrlC = 3, kCtrlD = 4, kCtrlE = 5,
                       kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19, kCtrlW = 23;
 inline constexpr Byte kEnterChar = 13;
 
-// The hot keys of the command menu and the commands they run.
-struct ExitCharCommand {
-  Byte exitChar;
-  CommandCode code;
-};
-inline constexpr ExitCharCommand kExitCharCommands[] = {
-    {kCtrlA, Cmd::ItemMove},  {kCtrlC, Cmd::Choose},     {kCtrlD, Cmd::SubmenuDrag},
-    {kCtrlE, Cmd::ItemEdit},  {kCtrlI, Cmd::ItemAdd},    {kCtrlN, Cmd::New},
-    {kCtrlO, Cmd::ItemOrder}, {kCtrlP, Cmd::PackLib},    {kCtrlQ, Cmd::Quit},
-    {kCtrlR, Cmd::ReadLib},   {kCtrlS, Cmd::SubmenuAdd}, {kCtrlW, Cmd::WriteLib}};
-
-// The command menu's exit set as the menu is built: every hot key.
-constexpr CharSet CommandExitKeysAsBuilt() {
-  CharSet s;
-  for (const ExitCharCommand& e : kExitCharCommands) s.Add(e.exitChar);
-  return s;
-}
+// The command menu's exit set as the menu is built: every hot key of the
+// command table.
+CharSet CommandExitKeysAsBuilt();
 
 // The user's menu's exit set: the space and F1 to F10 (187 to 196).
 constexpr CharSet UserExitKeys() {

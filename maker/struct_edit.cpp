@@ -50,6 +50,9 @@ AddSubmenuResult AddSubmenu() {
   if (x > ScreenWidth - 5) x = Byte(ScreenWidth - 5);
   if (y > ScreenHeight - 6) y = Byte(ScreenHeight - 6);
 
+  // The construction calls act on the menu made last; that need not be the
+  // user's (a helper menu or a library read may have come since).
+  BuildMenu = UserMenu;
   SubMenu(x, y, EditorSettings.HelpRow, EditorSettings.Orientation,
           EditorSettings.Frame, EditorSettings.Colors, "");
   if (MenuStatus() != 0) return AddSubmenuResult::SubmenuNoMemory;
@@ -65,5 +68,20 @@ AddSubmenuResult AddSubmenu() {
   S->Draw.ExplodeDelay = EditorSettings.Delay;
   return AddSubmenuResult::SubmenuAdded;
 }
+
+// Not built yet: the structural edit commands.
+void RecalcLayout(SubMenuDesc&, bool) {}
+void AddItem(SubMenuDesc&, const std::string&, const std::string&) {}
+void RemoveItem(SubMenuDesc&) {}
+LongInt NextFreeKey(Menu) { return 0; }
+Byte FirstNonBlank(const std::string&) { return 1; }
+bool SubmenuAddCommand(CommandCode) { return false; }
+bool TitleCommand(CommandCode) { return false; }
+bool KillCommand(CommandCode) { return false; }
+bool ItemAddCommand(CommandCode) { return false; }
+bool ItemEditCommand(CommandCode) { return false; }
+bool ItemKeyCommand(CommandCode) { return false; }
+bool ItemHelpCommand(CommandCode) { return false; }
+bool RemoveCommand(CommandCode) { return false; }
 
 }  // namespace tdms

@@ -1,9 +1,12 @@
-// Structural edits of the user's menu. For now: adding a submenu under the
-// current item (start-up, New and a failed Read lib use it for the root).
+// Structural edits of the user's menu: submenus and items added and
+// removed, names, keys, help lines and titles edited, and the layout rule
+// that keeps a submenu's box large enough for its items.
 #pragma once
 
 #include <string>
 
+#include "engine/menu_model.h"
+#include "maker/maker_state.h"
 #include "util/types.h"
 
 namespace tdms {
@@ -26,5 +29,28 @@ std::string AddSubmenuMessage(AddSubmenuResult result);
 // child of the current item placed beside it. The new submenu becomes the
 // current one and stays on the menu's level stack. Nothing is drawn.
 AddSubmenuResult AddSubmenu();
+
+// Grows S's box so that every item fits (never shrinks it); with replace
+// the items are placed afresh first.
+void RecalcLayout(SubMenuDesc& S, bool replace);
+// Adds an item after S's current item, moving later items to make room.
+void AddItem(SubMenuDesc& S, const std::string& name, const std::string& help);
+// Removes S's current item; the next (else the previous) becomes current.
+void RemoveItem(SubMenuDesc& S);
+// The lowest key from 1 to 1000 that no item of M uses in its low 16 bits;
+// 0 when all are used.
+LongInt NextFreeKey(Menu M);
+// Position (from 1) of the first character above a blank; 1 when none.
+Byte FirstNonBlank(const std::string& text);
+
+// Handlers of the command table.
+bool SubmenuAddCommand(CommandCode code);  // 35
+bool TitleCommand(CommandCode code);       // 62
+bool KillCommand(CommandCode code);        // 64
+bool ItemAddCommand(CommandCode code);     // 66
+bool ItemEditCommand(CommandCode code);    // 67
+bool ItemKeyCommand(CommandCode code);     // 68
+bool ItemHelpCommand(CommandCode code);    // 71
+bool RemoveCommand(CommandCode code);      // 73
 
 }  // namespace tdms

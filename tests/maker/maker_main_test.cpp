@@ -1,5 +1,6 @@
 #include "maker/maker_main.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "engine/menu_draw.h"
 #include "maker/maker_state.h"
+#include "maker_fixture.h"
 #include "maker_state_fixture.h"
 #include "platform/headless_host.h"
 #include "platform/pc.h"
@@ -17,89 +19,13 @@
 namespace tdms {
 namespace {
 
-// Glyphs col1..col2 of a screen row (UTF-8 row text cut per character).
-std::string Cells(const std::string& row, int col1, int col2) {
-  std::vector<std::string> glyphs;
-  for (std::size_t i = 0; i < row.size();) {
-    unsigned char c = static_cast<unsigned char>(row[i]);
-    std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    glyphs.push_back(row.substr(i, n));
-    i += n;
-  }
-  std::string out;
-  for (int c = col1; c <= col2 && c <= int(glyphs.size()); ++c) out += glyphs[c - 1];
-  return out;
-}
-
-std::string Rep(const std::string& glyph, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += glyph;
-  return out;
-}
-
-// The user's first submenu is drawn outside any choice and stays on the
-// screen at exit; take it off so that its save buffers are freed too.
-void FreeAll() {
-  if (UserMenu) EraseMenu(UserMenu, false);
-  FreeMakerState();
-}
-
-class MakerMainTest : public ::testing::Test {
+class MakerMainTest : public MakerTest {
  protected:
-  void SetUp() override {
-    InitHeap();
-    PcPowerOn();
-    PcSetMouseInstalled(true);
-    ResetScreenSettings();
-    ResetScreenWriteSettings();
-    ResetMouseSettings();
-    InitMenuChoiceDefaults();
-    InitCommandKeys();
-  }
-  void TearDown() override {
-    HeapFailAfter(0);
-    FreeAll();
-  }
-
-  HeadlessRun Run(std::vector<std::string> args = {}) {
-    return RunHeadless(host, [&] { return MakerMain(args); });
-  }
-
-  // Queues a check of the screen as it stands at the next wait for input.
-  void Expect(std::function<void()> fn) { host.Check(std::move(fn)); }
-
-  std::string At(int col1, int row, int col2) const {
-    return Cells(host.Row(row), col1, col2);
-  }
-  // Characters of one attribute run along a row.
-  bool AttrRun(int col1, int row, int col2, Byte attr) const {
-    for (int c = col1; c <= col2; ++c)
-      if (host.AttrAt(c, row) != attr) return false;
-    return true;
-  }
-
-  // The help row reads text (blank-padded to the screen width).
-  bool HelpRowIs(const std::string& text, int row = 25) const {
-    std::string want = text;
-    want.resize(80, ' ');
-    return At(1, row, 80) == want;
-  }
-
-  // Ends the run with ^Q and expects the program to return 0 by itself.
-  void QuitAndExpectExit() {
-    host.Key(keys::Ctrl('q'));
-    HeadlessRun r = Run();
-    EXPECT_TRUE(r.returned) << "script ran dry: " << r.scriptExhausted;
-    EXPECT_EQ(r.exitCode, 0);
-  }
-
   void ExpectItemPullDownOpen() {
     EXPECT_EQ(At(43, 8, 59), "╦═══════════════╦");
     EXPECT_EQ(At(43, 9, 59), "║ Add       ^I  ║");
     EXPECT_EQ(At(43, 17, 59), "╚═══════════════╝");
   }
-
-  HeadlessHost host;
 };
 
 // ---------------------------------------------------------------------------
@@ -385,7 +311,7 @@ TEST_F(MakerMainTest, ArgumentsAreCutTo15Keys) {
     HeadlessRun r = RunHeadless(fresh, [&] { return MakerMain({"", c.second}); });
     EXPECT_EQ(r.returned, c.quits) << c.second.size();
     EXPECT_EQ(r.scriptExhausted, !c.quits);
-    FreeAll();
+    TearDown();
   }
 }
 
@@ -421,6 +347,18 @@ TEST_F(MakerMainTest, NoMemoryForTheMenusEndsWithAMessage) {
   EXPECT_TRUE(r.returned);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(At(1, 25, 42), "Not enough memory to start the menu maker.");
+}
+
+// ---------------------------------------------------------------------------
+// The fixture itself: a program that ends before its checks ran fails.
+
+TEST_F(MakerMainTest, ARunThatEndsBeforeItsScriptIsUsedUpFails) {
+  host.Key(keys::Ctrl('q'));  // quits at once: the menu counts as written
+  bool checked = false;
+  Expect([&] { checked = true; });
+  host.Key(keys::kEsc);
+  EXPECT_NONFATAL_FAILURE(Run(), "ended before its script was used up");
+  EXPECT_FALSE(checked);
 }
 
 }  // namespace

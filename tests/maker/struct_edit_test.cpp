@@ -57,6 +57,22 @@ TEST_F(AddSubmenuTest, FirstSubmenuIsTheRootAtRootRow) {
   EXPECT_EQ(s->Draw.Bottom, s->Bottom);
 }
 
+TEST_F(AddSubmenuTest, AddsToTheUsersMenuAfterAnotherMenuWasMade) {
+  ASSERT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded);
+  BuildMenu = UserMenu;
+  MenuItem("One", 1, 1, 1, "");
+  Menu other = NewMenu(CharSet{}, nullptr);  // a helper menu or a library read
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(BuildMenu, other);
+  ASSERT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded);
+  ASSERT_NE(UserMenu->Root->FirstItem, nullptr);
+  SubMenuDesc* child = UserMenu->Root->FirstItem->Child;
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(UserMenu->Current, child);
+  EXPECT_EQ(other->Root, nullptr);
+  DisposeMenu(other);
+}
+
 TEST_F(AddSubmenuTest, UnframedEmptyRootIsAtLeastOneCell) {
   EditorSettings.Frame = kNoFrame;
   ASSERT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded);

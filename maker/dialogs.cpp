@@ -1,0 +1,165 @@
+#include "maker/dialogs.h"
+
+#include "editor/line_editor.h"
+#include "editor/prompts.h"
+#include "engine/menu_draw.h"
+#include "engine/menu_model.h"
+#include "maker/maker_state.h"
+#include "screen/screen.h"
+#include "util/heap.h"
+
+namespace tdms {
+
+namespace {
+
+constexpr Byte kEscChar = 27;
+
+Byte HelpRowNumber() { return CommandHelpRow ? CommandHelpRow : Byte(ScreenHeight); }
+
+// The help row is copied aside before a dialog and put back after it, so
+// the command menu's help line returns unchanged.
+void SaveHelpRow() {
+  if (!HelpLineBuffer) return;
+  SaveRect(1, HelpRowNumber(), Byte(ScreenWidth), HelpRowNumber(), false,
+           HelpLineBuffer);
+}
+
+void RestoreHelpRow() {
+  if (!HelpLineBuffer) return;
+  bool pointer = MouseVisible;
+  if (pointer) MouseOff();
+  RestoreRect(1, HelpRowNumber(), Byte(ScreenWidth), HelpRowNumber(), false,
+              HelpLineBuffer);
+  if (pointer) MouseOn();
+}
+
+// Writes s at column 1 of the help row with the pointer out of the way.
+void PutOnHelpRow(const std::string& s) {
+  bool pointer = MouseVisible;
+  if (pointer) MouseOff();
+  PutString(s, HelpRowNumber(), 1, PromptColor);
+  if (pointer) MouseOn();
+}
+
+void BlankHelpRow() { PutOnHelpRow(std::string(ScreenWidth, ' ')); }
+
+}  // namespace
+
+void ShowMessage(const std::string& text) {
+  SaveHelpRow();
+  Word pos = 0, lines = 0;
+  SaveCursor(pos, lines);
+  BlankHelpRow();
+  CharSet escOnly;
+  escOnly.Add(kEscChar);
+  Byte ch = 0;
+  PromptChar(text + kMessageSuffix, HelpRowNumber(), 1, PromptColor, escOnly, ch);
+  RestoreHelpRow();
+  RestoreCursor(pos, lines);
+}
+
+bool AskYesNo(const std::string& question) {
+  SaveHelpRow();
+  Word pos = 0, lines = 0;
+  SaveCursor(pos, lines);
+  BlankHelpRow();
+  bool answer = PromptYesNo(question, HelpRowNumber(), 1, PromptColor, 'N');
+  RestoreHelpRow();
+  RestoreCursor(pos, lines);
+  return answer;
+}
+
+std::string AskText(const std::string& prompt, const std::string& proposed,
+                    bool& escaped) {
+  SaveHelpRow();
+  int visible = int(ScreenWidth) - 1 - int(prompt.size());
+  EditOptions.visibleWidth = Byte(visible > 0 ? visible : 0);
+  std::string text = proposed;
+  escaped = false;
+  EditString(prompt, HelpRowNumber(), 1, kLongestTextAnswer, PromptColor,
+             FieldColor, FieldColor, escaped, text);
+  RestoreHelpRow();
+  return text;
+}
+
+LongInt AskNumber(const std::string& prompt, LongInt low, LongInt high,
+                  LongInt proposed) {
+  SaveHelpRow();
+  EditOptions.visibleWidth = 0;
+  // The field ends at the last column: with the cursor column on, the
+  // editor shows one cell more than maxLen.
+  int width = int(ScreenWidth) - int(prompt.size());
+  if (EditOptions.cursorColumn) --width;
+  if (width < 1) width = 1;
+  bool escaped = false;
+  LongInt value = proposed;
+  EditLongInt(prompt, HelpRowNumber(), 1, Byte(width), PromptColor, FieldColor,
+              low, high, escaped, value);
+  RestoreHelpRow();
+  return escaped ? proposed : value;
+}
+
+void ShowHelpText(const std::string& text) { PutOnHelpRow(text); }
+
+void ClearHelpText() { BlankHelpRow(); }
+
+bool RequireSubmenu() {
+  if (!UserMenu) {
+    ShowMessage("Create new menu first.");
+    return false;
+  }
+  if (!UserMenu->Current) {
+    ShowMessage("Create a submenu first.");
+    return false;
+  }
+  return true;
+}
+
+bool RequireItem() {
+  if (!UserMenu || !UserMenu->Current || !UserMenu->Current->CurrentItem) {
+    ShowMessage("No items on current submenu.");
+    return false;
+  }
+  return true;
+}
+
+bool HasCurrentSubmenu() { return UserMenu && UserMenu->Current; }
+
+void HideMenus() {
+  EraseMenuLevels(CommandMenu, SavedCommandPath);
+  if (UserMenu) {
+    SavedUserDelay = UserMenu->Current ? UserMenu->Current->Draw.ExplodeDelay : 0;
+    SetMenuDelay(UserMenu, 0);
+    EraseMenuLevels(UserMenu, SavedUserPath);
+  } else {
+    ClearSavedUserPath();
+  }
+}
+
+void ShowMenus() {
+  if (SavedUserPath && UserMenu) {
+    RedrawMenuLevels(UserMenu, SavedUserPath);
+    SetMenuDelay(UserMenu, SavedUserDelay);
+  }
+  RedrawMenuLevels(CommandMenu, SavedCommandPath);
+}
+
+void ClearSavedUserPath() {
+  while (SavedUserPath) {
+    LevelNode* next = SavedUserPath->Next;
+    FreeMemCheck(SavedUserPath, Word(sizeof(LevelNode)));
+    SavedUserPath = next;
+  }
+}
+
+void SetSavedUserPathToRoot() {
+  ClearSavedUserPath();
+  if (!UserMenu || !UserMenu->Root) return;
+  LevelNode* node = nullptr;
+  if (!GetMemCheck(node, Word(sizeof(LevelNode)))) return;
+  node->Sub = UserMenu->Root;
+  node->Next = nullptr;
+  SavedUserPath = node;
+}
+
+}  // namespace tdms
