@@ -6,7 +6,7 @@ JOBS     ?= $(shell nproc)
 FUZZTIME ?= 60
 GEN      := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure run test asan-test fuzz bench clean
+.PHONY: all deps configure run test asan-test fuzz bench soak clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -35,6 +35,13 @@ fuzz:
 	@test -f $(FUZZDIR)/CMakeCache.txt || CXX=clang++ cmake -S . -B $(FUZZDIR) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTDMS_FUZZ=ON
 	cmake --build $(FUZZDIR) -j $(JOBS)
 	@scripts/run-fuzzers $(FUZZDIR)/fuzz $(FUZZTIME)
+
+# The whole maker under a seeded random stream of keys, clicks and faults.
+# SOAKKEYS and SOAKSEED choose the run; the seed is printed either way.
+SOAKKEYS ?= 1000000
+SOAKSEED ?= $(shell date +%s)
+soak: all
+	$(BUILD)/tests/soak --keys $(SOAKKEYS) --seed $(SOAKSEED)
 
 bench: all
 	@scripts/ensure-deps --bench
