@@ -56,6 +56,17 @@ EntryState EntryStateOf(const LibraryDirectory& dir, int index) {
   return EntryState::Live;
 }
 
+Byte EntryNameLength(const LibraryDirectory& dir, int index) {
+  return dir.Bytes[NameFieldAt(index)];
+}
+
+std::int64_t EntryBlockSize(const LibraryDirectory& dir, int index, LongInt fileSize) {
+  if (EntryStateOf(dir, index) == EntryState::Free) return -1;
+  bool last = index == LibEntryCount || EntryStateOf(dir, index + 1) == EntryState::Free;
+  std::int64_t next = last ? fileSize : EntryOffset(dir, index + 1);
+  return next - EntryOffset(dir, index);
+}
+
 std::string DirectorySignature(const LibraryDirectory& dir) { return NameField(dir, 0); }
 
 Byte RecordSizeOf(const LibraryDirectory& dir) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "engine/menu_model.h"
@@ -58,6 +59,15 @@ void SetEntryName(LibraryDirectory& dir, int index, const std::string& name);
 LongInt EntryOffset(const LibraryDirectory& dir, int index);
 void SetEntryOffset(LibraryDirectory& dir, int index, LongInt offset);
 EntryState EntryStateOf(const LibraryDirectory& dir, int index);
+
+// The length byte of an entry's name field, as stored (it may exceed 12).
+Byte EntryNameLength(const LibraryDirectory& dir, int index);
+
+// Bytes of entry index's block in a file of fileSize bytes: up to the next
+// entry's offset, or to the end of the file when it is entry 10 or the next
+// entry is free. -1 for a free entry; negative too when the offsets do not
+// ascend.
+std::int64_t EntryBlockSize(const LibraryDirectory& dir, int index, LongInt fileSize);
 
 std::string DirectorySignature(const LibraryDirectory& dir);
 // 18 or 20 by the signature; 0 when it is not a library's.

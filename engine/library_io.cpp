@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/replace_file.h"
 #include "platform/dos_files.h"
 #include "util/heap.h"
 #include "util/strings.h"
@@ -69,12 +70,7 @@ Byte OpenLibraryForReading(const std::string& libName, const std::string& menuNa
 
 }  // namespace
 
-bool LibraryExists(const std::string& name) {
-  DosHandle h;
-  if (DosOpen(name, DosAccess::Read, h) != DosOk) return false;
-  DosClose(h);
-  return true;
-}
+bool LibraryExists(const std::string& name) { return FileExists(name); }
 
 Byte ReadLibraryDirectory(const std::string& libName, LibraryDirectory& dir, LongInt& fileSize) {
   DosHandle h;
@@ -219,9 +215,7 @@ void PackLibrary(const std::string& libName, const std::string& newName) {
       continue;
     }
     std::int64_t own = EntryOffset(dir, i);
-    bool last = i == LibEntryCount || EntryStateOf(dir, i + 1) == EntryState::Free;
-    std::int64_t next = last ? fileSize : EntryOffset(dir, i + 1);
-    sizes[i] = next - own;
+    sizes[i] = EntryBlockSize(dir, i, fileSize);
     if (seenFree || own < LibFirstBlock || sizes[i] < 0) fits = false;
     if (state == EntryState::Live) largest = std::max(largest, sizes[i]);
   }
@@ -244,17 +238,22 @@ void PackLibrary(const std::string& libName, const std::string& newName) {
     at += sizes[i];
   }
 
-  if (DosSameFile(libName, newName)) {  // creating it would empty the library
+  // Making the copy removes what stands under newName, so that must not be
+  // the library, nor the link that leads to it. A link elsewhere is only a
+  // stale name: it goes, and what it points to is never written.
+  if ((DosSameFile(libName, newName) && !DosIsLink(newName)) || DosSameEntry(libName, newName)) {
     MenuErrorCode = 7;
     DosClose(lib);
     return;
   }
   DosHandle out;
-  if (DosCreate(newName, out) != DosOk) {
+  if (DosCreateNew(newName, out) != DosOk) {
     MenuErrorCode = 7;
     DosClose(lib);
     return;
   }
+  // A private library stays private.
+  DosCopyPermissions(lib, out);
 
   // Blocks are copied through a buffer of at most 64 KiB, in pieces when
   // a block is larger.
