@@ -323,12 +323,12 @@ Menu ReadMenuStream(RecordSource& source, Byte recordSize, ItemDisplayFunc userP
   while (MenuErrorCode == 0) {
     Byte kind;
     if (!GetBytes(source, &kind, 1)) {
-      MenuErrorCode = 5;
+      MenuErrorCode = LibReadError;
       break;
     }
     Step step = ReadRecord(source, kind, recordSize, userProc, m, depth);
-    if (step == Step::Short) MenuErrorCode = 5;
-    if (step == Step::Damaged) MenuErrorCode = 8;
+    if (step == Step::Short) MenuErrorCode = LibReadError;
+    if (step == Step::Damaged) MenuErrorCode = LibDamagedData;
     if (step == Step::Done) break;
   }
   if (MenuErrorCode != 0 && m != nullptr && m->Levels != nullptr) {

@@ -68,15 +68,15 @@ std::string JsonString(const std::string& cp437) {
 
 const char* Meaning(Byte status, bool packing = false) {
   switch (status) {
-    case 1: return "not enough memory";
-    case 2: return "the library cannot be opened";
-    case 3: return "not a menu library (unknown signature)";
-    case 4: return packing ? "no entry is obsolete, nothing to pack" : "no menu of that name";
-    case 5: return "read error: data missing or out of place";
-    case 6: return "write error";
-    case 7: return "the file cannot be created";
-    case 8: return "damaged menu data";
-    case 9: return "the library directory is full";
+    case MenuOutOfMemory: return "not enough memory";
+    case LibCannotOpen: return "the library cannot be opened";
+    case LibNotALibrary: return "not a menu library (unknown signature)";
+    case LibNoEntry: return packing ? "no entry is obsolete, nothing to pack" : "no menu of that name";
+    case LibReadError: return "read error: data missing or out of place";
+    case LibWriteError: return "write error";
+    case LibCannotCreate: return "the file cannot be created";
+    case LibDamagedData: return "damaged menu data";
+    case LibDirectoryFull: return "the library directory is full";
   }
   return "unknown failure";
 }
