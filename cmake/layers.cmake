@@ -52,8 +52,10 @@ function(tdms_tests)
   foreach(layer IN LISTS TDMS_LAYERS)
     file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)
     if(tsrcs)
-      add_executable(test_${layer} ${tsrcs})
-      target_link_libraries(test_${layer} PRIVATE tdms_${layer} GTest::gtest GTest::gtest_main GTest::gmock)
+      # tests/common: main() and the checks every test program runs.
+      add_executable(test_${layer} ${tsrcs} ${CMAKE_SOURCE_DIR}/tests/common/test_guard.cpp)
+      target_link_libraries(test_${layer} PRIVATE tdms_${layer} tdms_platform tdms_util
+                            GTest::gtest GTest::gmock)
       target_include_directories(test_${layer} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
       target_compile_definitions(test_${layer} PRIVATE
         TDMS_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TDMS_BINARY_DIR="${CMAKE_BINARY_DIR}")
