@@ -64,11 +64,17 @@ function(tdms_tests)
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     endif()
   endforeach()
+  # Includes point only downwards, by the layers declared above.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME layering.includes
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/common/check_includes.py ${CMAKE_SOURCE_DIR})
   # Tests that drive the built programs (tmux, shell) live in tests/system.
   file(GLOB sys CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/system/*.sh)
   foreach(s IN LISTS sys)
     get_filename_component(base ${s} NAME_WE)
     add_test(NAME system.${base} COMMAND bash ${s} ${CMAKE_BINARY_DIR}/bin)
+    # A script that cannot run here (no tmux) exits 77: skipped, not passed.
+    set_tests_properties(system.${base} PROPERTIES SKIP_RETURN_CODE 77)
   endforeach()
 endfunction()
 
