@@ -4,6 +4,13 @@ ASAN     ?= build-asan
 FUZZDIR  ?= build-fuzz
 JOBS     ?= $(shell nproc)
 FUZZTIME ?= 60
+# Every sanitizer report fails the run that made it.
+SAN_ASAN  := detect_leaks=1:halt_on_error=1
+SAN_UBSAN := halt_on_error=1:print_stacktrace=1
+# WERROR=ON makes every warning an error (CI builds so).
+WERROR   ?= OFF
+# A build folder is configured anew when it is missing or its WERROR differs.
+stale     = ! grep -qs "^TDMS_WERROR:BOOL=$(WERROR)$$" $(1)/CMakeCache.txt
 GEN      := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: all deps configure run test asan-test fuzz bench clean
@@ -15,7 +22,7 @@ deps:
 	@scripts/ensure-deps
 
 configure: deps
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@if $(call stale,$(BUILD)); then cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTDMS_WERROR=$(WERROR); fi
 
 run: all
 	$(BUILD)/bin/menumaker $(ARGS)
@@ -25,16 +32,16 @@ test: all
 
 # The whole suite once more under AddressSanitizer and UBSan.
 asan-test: deps
-	@test -f $(ASAN)/CMakeCache.txt || cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DTDMS_SANITIZE=ON -DTDMS_BENCH=OFF
+	@if $(call stale,$(ASAN)); then cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DTDMS_SANITIZE=ON -DTDMS_BENCH=OFF -DTDMS_WERROR=$(WERROR); fi
 	cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN) && ASAN_OPTIONS=$(SAN_ASAN) UBSAN_OPTIONS=$(SAN_UBSAN) ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer over the library reader, bounded by FUZZTIME seconds per target.
 fuzz:
 	@scripts/ensure-deps --fuzz
-	@test -f $(FUZZDIR)/CMakeCache.txt || CXX=clang++ cmake -S . -B $(FUZZDIR) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTDMS_FUZZ=ON
+	@if $(call stale,$(FUZZDIR)); then CXX=clang++ cmake -S . -B $(FUZZDIR) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTDMS_FUZZ=ON -DTDMS_WERROR=$(WERROR); fi
 	cmake --build $(FUZZDIR) -j $(JOBS)
-	@scripts/run-fuzzers $(FUZZDIR)/fuzz $(FUZZTIME)
+	@ASAN_OPTIONS=$(SAN_ASAN) UBSAN_OPTIONS=$(SAN_UBSAN) scripts/run-fuzzers $(FUZZDIR)/fuzz $(FUZZTIME)
 
 bench: all
 	@scripts/ensure-deps --bench

@@ -14,8 +14,9 @@ set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 BIN=${1:-$HERE/../build/bin}
 REPS=${2:-5}
+# The tool lives in the shared folder beside the repository.
 TOOL=${TTYBENCH:-$HERE/../../shared/tools/ttybench.py}
-[ -f "$TOOL" ] || TOOL=/work/shared/tools/ttybench.py
+[ -f "$TOOL" ] || { echo "ttybench.py not found at $TOOL (set TTYBENCH)"; exit 1; }
 command -v dialog >/dev/null || { echo "dialog is not installed (apt-get install -y dialog)"; exit 1; }
 MAKER=$(cd "$BIN" && pwd)/menumaker
 OUT=${TTYBENCH_JSON:-$(cd "$BIN/.." && pwd)/ttybench_menu.json}

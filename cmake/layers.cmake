@@ -52,8 +52,10 @@ function(tdms_tests)
   foreach(layer IN LISTS TDMS_LAYERS)
     file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)
     if(tsrcs)
-      add_executable(test_${layer} ${tsrcs})
-      target_link_libraries(test_${layer} PRIVATE tdms_${layer} GTest::gtest GTest::gtest_main GTest::gmock)
+      # tests/common: main() and the checks every test program runs.
+      add_executable(test_${layer} ${tsrcs} ${CMAKE_SOURCE_DIR}/tests/common/test_guard.cpp)
+      target_link_libraries(test_${layer} PRIVATE tdms_${layer} tdms_platform tdms_util
+                            GTest::gtest GTest::gmock)
       target_include_directories(test_${layer} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
       target_compile_definitions(test_${layer} PRIVATE
         TDMS_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TDMS_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -62,11 +64,17 @@ function(tdms_tests)
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     endif()
   endforeach()
+  # Includes point only downwards, by the layers declared above.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME layering.includes
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/common/check_includes.py ${CMAKE_SOURCE_DIR})
   # Tests that drive the built programs (tmux, shell) live in tests/system.
   file(GLOB sys CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/system/*.sh)
   foreach(s IN LISTS sys)
     get_filename_component(base ${s} NAME_WE)
     add_test(NAME system.${base} COMMAND bash ${s} ${CMAKE_BINARY_DIR}/bin)
+    # A script that cannot run here (no tmux) exits 77: skipped, not passed.
+    set_tests_properties(system.${base} PROPERTIES SKIP_RETURN_CODE 77)
   endforeach()
 endfunction()
 

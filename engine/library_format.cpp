@@ -56,6 +56,17 @@ EntryState EntryStateOf(const LibraryDirectory& dir, int index) {
   return EntryState::Live;
 }
 
+Byte EntryNameLength(const LibraryDirectory& dir, int index) {
+  return dir.Bytes[NameFieldAt(index)];
+}
+
+std::int64_t EntryBlockSize(const LibraryDirectory& dir, int index, LongInt fileSize) {
+  if (EntryStateOf(dir, index) == EntryState::Free) return -1;
+  bool last = index == LibEntryCount || EntryStateOf(dir, index + 1) == EntryState::Free;
+  std::int64_t next = last ? fileSize : EntryOffset(dir, index + 1);
+  return next - EntryOffset(dir, index);
+}
+
 std::string DirectorySignature(const LibraryDirectory& dir) { return NameField(dir, 0); }
 
 Byte RecordSizeOf(const LibraryDirectory& dir) {
@@ -312,12 +323,12 @@ Menu ReadMenuStream(RecordSource& source, Byte recordSize, ItemDisplayFunc userP
   while (MenuErrorCode == 0) {
     Byte kind;
     if (!GetBytes(source, &kind, 1)) {
-      MenuErrorCode = 5;
+      MenuErrorCode = LibReadError;
       break;
     }
     Step step = ReadRecord(source, kind, recordSize, userProc, m, depth);
-    if (step == Step::Short) MenuErrorCode = 5;
-    if (step == Step::Damaged) MenuErrorCode = 8;
+    if (step == Step::Short) MenuErrorCode = LibReadError;
+    if (step == Step::Damaged) MenuErrorCode = LibDamagedData;
     if (step == Step::Done) break;
   }
   if (MenuErrorCode != 0 && m != nullptr && m->Levels != nullptr) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "engine/menu_model.h"
@@ -29,6 +30,21 @@ inline constexpr Byte RecordSizeV1 = 18;
 inline constexpr Byte RecordSizeV2 = 20;
 // Deepest submenu nesting a library may hold; deeper data is damaged.
 inline constexpr int MaxLibraryDepth = 64;
+
+// The values of the engine's status byte MenuErrorCode. Code 1 is the
+// menu engine's own; 2 to 9 come from the library calls.
+enum MenuStatusCode : Byte {
+  MenuOk = 0,
+  MenuOutOfMemory = 1,
+  LibCannotOpen = 2,     // missing, or opening failed
+  LibNotALibrary = 3,    // neither signature
+  LibNoEntry = 4,        // no such name; for packing, nothing obsolete
+  LibReadError = 5,      // short read, or offsets that do not fit the file
+  LibWriteError = 6,     // short write, or a seek while writing
+  LibCannotCreate = 7,
+  LibDamagedData = 8,
+  LibDirectoryFull = 9,
+};
 
 extern const std::string LibSignatureV1;  // "KVRAMENULIB1"
 extern const std::string LibSignatureV2;  // "KVRAMENULIB2"
@@ -58,6 +74,15 @@ void SetEntryName(LibraryDirectory& dir, int index, const std::string& name);
 LongInt EntryOffset(const LibraryDirectory& dir, int index);
 void SetEntryOffset(LibraryDirectory& dir, int index, LongInt offset);
 EntryState EntryStateOf(const LibraryDirectory& dir, int index);
+
+// The length byte of an entry's name field, as stored (it may exceed 12).
+Byte EntryNameLength(const LibraryDirectory& dir, int index);
+
+// Bytes of entry index's block in a file of fileSize bytes: up to the next
+// entry's offset, or to the end of the file when it is entry 10 or the next
+// entry is free. -1 for a free entry; negative too when the offsets do not
+// ascend.
+std::int64_t EntryBlockSize(const LibraryDirectory& dir, int index, LongInt fileSize);
 
 std::string DirectorySignature(const LibraryDirectory& dir);
 // 18 or 20 by the signature; 0 when it is not a library's.

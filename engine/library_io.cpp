@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/replace_file.h"
 #include "platform/dos_files.h"
 #include "util/heap.h"
 #include "util/strings.h"
@@ -51,17 +52,17 @@ bool FlushToFile(void* context, const Byte* data, Word count) {
 // answered.
 Byte OpenLibraryForReading(const std::string& libName, const std::string& menuName,
                            DosHandle& h, LibraryDirectory& dir, int& index) {
-  if (!LibraryExists(libName)) return 2;
-  if (DosOpen(libName, DosAccess::Read, h) != DosOk) return 2;
-  Byte status = 0;
+  if (!LibraryExists(libName)) return LibCannotOpen;
+  if (DosOpen(libName, DosAccess::Read, h) != DosOk) return LibCannotOpen;
+  Byte status = MenuOk;
   if (!ReadDirectory(h, dir)) {
-    status = 5;
+    status = LibReadError;
   } else if (Byte size = RecordSizeOf(dir); size == 0) {
-    status = 3;
+    status = LibNotALibrary;
   } else {
     LibRecordSize = size;
     index = FindLibraryEntry(dir, menuName);
-    if (index == 0) status = 4;
+    if (index == 0) status = LibNoEntry;
   }
   if (status != 0) DosClose(h);
   return status;
@@ -69,22 +70,17 @@ Byte OpenLibraryForReading(const std::string& libName, const std::string& menuNa
 
 }  // namespace
 
-bool LibraryExists(const std::string& name) {
-  DosHandle h;
-  if (DosOpen(name, DosAccess::Read, h) != DosOk) return false;
-  DosClose(h);
-  return true;
-}
+bool LibraryExists(const std::string& name) { return FileExists(name); }
 
 Byte ReadLibraryDirectory(const std::string& libName, LibraryDirectory& dir, LongInt& fileSize) {
   DosHandle h;
   fileSize = 0;
-  if (DosOpen(libName, DosAccess::Read, h) != DosOk) return 2;
-  Byte status = 0;
+  if (DosOpen(libName, DosAccess::Read, h) != DosOk) return LibCannotOpen;
+  Byte status = MenuOk;
   if (!ReadDirectory(h, dir) || DosFileSize(h, fileSize) != DosOk)
-    status = 5;
+    status = LibReadError;
   else if (RecordSizeOf(dir) == 0)
-    status = 3;
+    status = LibNotALibrary;
   DosClose(h);
   return status;
 }
@@ -103,7 +99,7 @@ Menu ReadMenu(const std::string& libName, const std::string& menuName, ItemDispl
   // A block must lie behind the directory and inside the file.
   if (DosFileSize(h, size) != DosOk || offset < LibFirstBlock || offset >= size ||
       !SeekTo(h, offset)) {
-    MenuErrorCode = 5;
+    MenuErrorCode = LibReadError;
   } else {
     RecordSource source;
     source.Fill = FillFromFile;
@@ -120,7 +116,7 @@ void WriteMenu(Menu m, const std::string& libName, const std::string& menuName) 
   // No tree, or one deeper than a reader accepts: nothing is written that
   // could not be read back.
   if (m == nullptr || m->Root == nullptr || MenuDepth(m) > MaxLibraryDepth) {
-    MenuErrorCode = 6;
+    MenuErrorCode = LibWriteError;
     return;
   }
 
@@ -133,20 +129,20 @@ void WriteMenu(Menu m, const std::string& libName, const std::string& menuName) 
 
   if (LibraryExists(libName)) {
     if (DosOpen(libName, DosAccess::ReadWrite, h) != DosOk) {
-      MenuErrorCode = 2;
+      MenuErrorCode = LibCannotOpen;
       return;
     }
-    Byte status = 0;
+    Byte status = MenuOk;
     if (!ReadDirectory(h, dir) || DosFileSize(h, oldSize) != DosOk) {
-      status = 5;
+      status = LibReadError;
     } else if (Byte size = RecordSizeOf(dir); size == 0) {
-      status = 3;
+      status = LibNotALibrary;
     } else {
       LibRecordSize = size;
       oldDir = dir;
       if (int old = FindLibraryEntry(dir, menuName)) SetEntryName(dir, old, ObsoleteName);
       index = FindLibraryEntry(dir, "");
-      if (index == 0) status = 9;
+      if (index == 0) status = LibDirectoryFull;
       offset = oldSize;
     }
     if (status != 0) {
@@ -156,7 +152,7 @@ void WriteMenu(Menu m, const std::string& libName, const std::string& menuName) 
     }
   } else {
     if (DosCreate(libName, h) != DosOk) {
-      MenuErrorCode = 7;
+      MenuErrorCode = LibCannotCreate;
       return;
     }
     created = true;
@@ -179,7 +175,7 @@ void WriteMenu(Menu m, const std::string& libName, const std::string& menuName) 
   if (ok) ok = WriteDirectory(h, dir);
 
   if (!ok) {
-    MenuErrorCode = 6;
+    MenuErrorCode = LibWriteError;
     if (created) {
       DosClose(h);
       DosDelete(libName);
@@ -219,14 +215,12 @@ void PackLibrary(const std::string& libName, const std::string& newName) {
       continue;
     }
     std::int64_t own = EntryOffset(dir, i);
-    bool last = i == LibEntryCount || EntryStateOf(dir, i + 1) == EntryState::Free;
-    std::int64_t next = last ? fileSize : EntryOffset(dir, i + 1);
-    sizes[i] = next - own;
+    sizes[i] = EntryBlockSize(dir, i, fileSize);
     if (seenFree || own < LibFirstBlock || sizes[i] < 0) fits = false;
     if (state == EntryState::Live) largest = std::max(largest, sizes[i]);
   }
   if (!fits) {
-    MenuErrorCode = 5;
+    MenuErrorCode = LibReadError;
     DosClose(lib);
     return;
   }
@@ -244,24 +238,29 @@ void PackLibrary(const std::string& libName, const std::string& newName) {
     at += sizes[i];
   }
 
-  if (DosSameFile(libName, newName)) {  // creating it would empty the library
-    MenuErrorCode = 7;
+  // Making the copy removes what stands under newName, so that must not be
+  // the library, nor the link that leads to it. A link elsewhere is only a
+  // stale name: it goes, and what it points to is never written.
+  if ((DosSameFile(libName, newName) && !DosIsLink(newName)) || DosSameEntry(libName, newName)) {
+    MenuErrorCode = LibCannotCreate;
     DosClose(lib);
     return;
   }
   DosHandle out;
-  if (DosCreate(newName, out) != DosOk) {
-    MenuErrorCode = 7;
+  if (DosCreateNew(newName, out) != DosOk) {
+    MenuErrorCode = LibCannotCreate;
     DosClose(lib);
     return;
   }
+  // A private library stays private.
+  DosCopyPermissions(lib, out);
 
   // Blocks are copied through a buffer of at most 64 KiB, in pieces when
   // a block is larger.
   Word bufferSize = Word(std::min<std::int64_t>(largest, 0xFFFF));
   Byte* buffer = nullptr;
   if (bufferSize > 0 && (MaxAvail() < bufferSize || !GetMemCheck(buffer, bufferSize))) {
-    MenuErrorCode = 1;
+    MenuErrorCode = MenuOutOfMemory;
     DosClose(out);
     DosClose(lib);
     return;
@@ -270,27 +269,27 @@ void PackLibrary(const std::string& libName, const std::string& newName) {
   Word done = 0;
   if (DosWrite(out, packed.Bytes.data(), LibDirectorySize, done) != DosOk ||
       done != LibDirectorySize)
-    MenuErrorCode = 6;
+    MenuErrorCode = LibWriteError;
   for (int k = 1; k <= count && MenuErrorCode == 0; ++k) {
     std::int64_t left = sizes[from[k]];
     if (!SeekTo(lib, EntryOffset(dir, from[k]))) {
-      MenuErrorCode = 5;
+      MenuErrorCode = LibReadError;
       break;
     }
     bool positioned = false;
     while (left > 0) {
       Word piece = Word(std::min<std::int64_t>(left, bufferSize));
       if (DosRead(lib, buffer, piece, done) != DosOk || done != piece) {
-        MenuErrorCode = 5;
+        MenuErrorCode = LibReadError;
         break;
       }
       if (!positioned && !SeekTo(out, EntryOffset(packed, k))) {
-        MenuErrorCode = 6;
+        MenuErrorCode = LibWriteError;
         break;
       }
       positioned = true;
       if (DosWrite(out, buffer, piece, done) != DosOk || done != piece) {
-        MenuErrorCode = 6;
+        MenuErrorCode = LibWriteError;
         break;
       }
       left -= piece;

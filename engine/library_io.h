@@ -2,13 +2,13 @@
 // pack a library into a new file without its obsolete copies.
 //
 // Failures go to MenuErrorCode (read and cleared with MenuStatus); while it
-// is set, every call here does nothing. Codes:
-//   1 out of memory                 6 write error (or a seek while writing)
-//   2 the library cannot be opened  7 the file cannot be created
-//   3 not a menu library            8 damaged menu data
-//   4 no such entry / nothing to pack
-//   5 read error, or a directory whose offsets do not fit the file
-//   9 the directory has no free entry
+// is set, every call here does nothing. The codes are MenuStatusCode's:
+//   MenuOutOfMemory 1              LibWriteError 6 (or a seek while writing)
+//   LibCannotOpen 2                LibCannotCreate 7
+//   LibNotALibrary 3               LibDamagedData 8
+//   LibNoEntry 4 (or nothing to pack)
+//   LibReadError 5 (or a directory whose offsets do not fit the file)
+//   LibDirectoryFull 9
 // Each call opens and closes its own files.
 #pragma once
 
@@ -38,17 +38,20 @@ Menu ReadMenu(const std::string& libName, const std::string& menuName, ItemDispl
 // first and the directory last; when any write fails the library is put
 // back as it was (a library made by this call is deleted again). A menu
 // without a root, or nesting deeper than MaxLibraryDepth, is not written
-// (status 6).
+// (LibWriteError).
 void WriteMenu(Menu m, const std::string& libName, const std::string& menuName);
 
 // Writes newName as a copy of libName holding only its live menus, in
-// order, with the same version. Status 4 (and no new file) when nothing is
-// obsolete. The library itself is never changed; newName must be another
-// file (status 7 when it is the same one).
+// order, with the same version. LibNoEntry (and no new file) when nothing
+// is obsolete. The library itself is never changed; newName must be another
+// file (LibCannotCreate when it is the same one). What stands under newName
+// is removed first, never followed (a folder there is LibCannotCreate), and
+// the copy takes the library's permission bits and group.
 void PackLibrary(const std::string& libName, const std::string& newName);
 
-// Reads the directory of libName: DosOk-like 0 on success, else the status
-// code it would give (2, 3 or 5). For tools that list a library.
+// Reads the directory of libName: MenuOk on success, else the status it
+// would give (LibCannotOpen, LibNotALibrary or LibReadError). For tools
+// that list a library.
 Byte ReadLibraryDirectory(const std::string& libName, LibraryDirectory& dir, LongInt& fileSize);
 
 }  // namespace tdms

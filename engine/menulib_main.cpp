@@ -38,7 +38,7 @@ const char kUsage[] =
     "  dump LIB [MENU]   every live menu (or only MENU) as an indented tree\n"
     "       --json       the same as JSON instead\n"
     "  check LIB         reads every live menu; exit 1 and one line per menu\n"
-    "                    that does not read cleanly\n"
+    "                    that does not read cleanly or cannot be looked up\n"
     "  pack LIB          drops obsolete copies, as the maker's Pack lib does: the\n"
     "                    packed copy is written to LIB.$$$, then replaces LIB,\n"
     "                    and the old library is kept as LIB.BAK\n"
@@ -68,15 +68,15 @@ std::string JsonString(const std::string& cp437) {
 
 const char* Meaning(Byte status, bool packing = false) {
   switch (status) {
-    case 1: return "not enough memory";
-    case 2: return "the library cannot be opened";
-    case 3: return "not a menu library (unknown signature)";
-    case 4: return packing ? "no entry is obsolete, nothing to pack" : "no menu of that name";
-    case 5: return "read error: data missing or out of place";
-    case 6: return "write error";
-    case 7: return "the file cannot be created";
-    case 8: return "damaged menu data";
-    case 9: return "the library directory is full";
+    case MenuOutOfMemory: return "not enough memory";
+    case LibCannotOpen: return "the library cannot be opened";
+    case LibNotALibrary: return "not a menu library (unknown signature)";
+    case LibNoEntry: return packing ? "no entry is obsolete, nothing to pack" : "no menu of that name";
+    case LibReadError: return "read error: data missing or out of place";
+    case LibWriteError: return "write error";
+    case LibCannotCreate: return "the file cannot be created";
+    case LibDamagedData: return "damaged menu data";
+    case LibDirectoryFull: return "the library directory is full";
   }
   return "unknown failure";
 }
@@ -107,20 +107,34 @@ const char* StateName(EntryState s) {
   return s == EntryState::Live ? "live" : s == EntryState::Obsolete ? "obsolete" : "free";
 }
 
-// Block size as packing computes it; -1 for a free entry.
-std::int64_t BlockSize(const Library& lib, int i) {
-  if (EntryStateOf(lib.dir, i) == EntryState::Free) return -1;
-  bool last = i == LibEntryCount || EntryStateOf(lib.dir, i + 1) == EntryState::Free;
-  std::int64_t next = last ? lib.size : EntryOffset(lib.dir, i + 1);
-  return next - EntryOffset(lib.dir, i);
-}
-
 // Entries of the live menus, each name once (a lookup finds the first).
 std::vector<int> LiveEntries(const LibraryDirectory& dir) {
   std::vector<int> out;
   for (int i = 1; i <= LibEntryCount; ++i)
     if (EntryStateOf(dir, i) == EntryState::Live && FindLibraryEntry(dir, EntryName(dir, i)) == i)
       out.push_back(i);
+  return out;
+}
+
+// One line for each live entry that no lookup reaches, so its menu can be
+// neither read nor checked: empty when there is none.
+std::vector<std::string> Unreachable(const Library& lib) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= LibEntryCount; ++i) {
+    if (EntryStateOf(lib.dir, i) != EntryState::Live) continue;
+    std::string name = EntryName(lib.dir, i);
+    int found = FindLibraryEntry(lib.dir, name);
+    if (found == i) continue;
+    std::string why;
+    if (EntryNameLength(lib.dir, i) > LibNameLength)
+      why = "its name's length byte is " + std::to_string(EntryNameLength(lib.dir, i));
+    else if (UpcaseString(name) != name)
+      why = "its name has lower-case letters";
+    else
+      why = "entry " + std::to_string(found) + " has the same name";
+    out.push_back(Cp437ToUtf8(lib.name) + ": entry " + std::to_string(i) + " \"" +
+                  Cp437ToUtf8(name) + "\" cannot be looked up: " + why);
+  }
   return out;
 }
 
@@ -142,7 +156,7 @@ int List(Library& lib) {
   for (int i = 1; i <= LibEntryCount; ++i) {
     EntryState s = EntryStateOf(lib.dir, i);
     std::string name = s == EntryState::Live ? Cp437ToUtf8(EntryName(lib.dir, i)) : "";
-    std::int64_t size = BlockSize(lib, i);
+    std::int64_t size = EntryBlockSize(lib.dir, i, lib.size);
     std::string sizeText = size < 0 ? (s == EntryState::Free ? "-" : "bad") : std::to_string(size);
     // Pad by characters, not bytes, so UTF-8 names line up.
     std::size_t chars = s == EntryState::Live ? EntryName(lib.dir, i).size() : 0;
@@ -259,6 +273,10 @@ int Dump(Library& lib, bool json, const std::string* menuName) {
     out = Cp437ToUtf8(lib.name) + ": version " + std::to_string(Version(lib.dir)) + "\n";
   }
 
+  // What a full dump leaves out is said, though the dump itself is sound.
+  if (menuName == nullptr)
+    for (const std::string& line : Unreachable(lib)) Fail(line + "; not shown");
+
   bool first = true;
   for (int i : entries) {
     std::string name = EntryName(lib.dir, i);
@@ -301,6 +319,10 @@ int Check(Library& lib) {
       ++failed;
     }
   }
+  for (const std::string& line : Unreachable(lib)) {
+    Fail(line);
+    ++failed;
+  }
   if (failed > 0) return 1;
   std::printf("%s: %zu menus read cleanly\n", Cp437ToUtf8(lib.name).c_str(), entries.size());
   return 0;
@@ -308,9 +330,8 @@ int Check(Library& lib) {
 
 int Pack(Library& lib) {
   const std::string& name = lib.name;
-  if (name == ForceExtension(name, "BAK") || name == ForceExtension(name, "$$$"))
-    return Fail(Cp437ToUtf8("Invalid name used: " + name));
-  PackLibrary(name, ForceExtension(name, "$$$"));
+  if (!ReplaceableName(name)) return Fail(Cp437ToUtf8(InvalidNameMessage(name)));
+  PackLibrary(name, TemporaryName(name));
   Byte status = MenuStatus();
   if (status != 0)
     return Fail(std::string("Unable to pack library, or no packing required. (") +

@@ -26,23 +26,43 @@ bool FileExists(const std::string& name) {
   return true;
 }
 
+namespace {
+
+bool OwnExtensionOk(const std::string& name) {
+  return name != ForceExtension(name, "BAK") && name != ForceExtension(name, "$$$");
+}
+
+}  // namespace
+
+bool ReplaceableName(const std::string& name) {
+  return OwnExtensionOk(name) && OwnExtensionOk(DosLinkTarget(name));
+}
+
+std::string InvalidNameMessage(const std::string& name) { return "Invalid name used: " + name; }
+
+std::string TemporaryName(const std::string& name) {
+  return ForceExtension(DosLinkTarget(name), "$$$");
+}
+
 void ReplaceWithNew(const std::string& name) {
-  std::string backup = ForceExtension(name, "BAK");
-  std::string temp = ForceExtension(name, "$$$");
-  if (name == backup || name == temp) {
-    Show("Invalid name used: " + name);
+  if (!ReplaceableName(name)) {
+    Show(InvalidNameMessage(name));
     return;
   }
+  // A link stays as it is; the file behind it is the one replaced.
+  std::string target = DosLinkTarget(name);
+  std::string backup = ForceExtension(target, "BAK");
+  std::string temp = ForceExtension(target, "$$$");
   if (FileExists(backup) && DosDelete(backup) != DosOk) {
     Show("Unable to delete old backup " + Quoted(backup));
     return;
   }
-  if (FileExists(name) && DosRename(name, backup) != DosOk) {
-    Show("Unable to rename old " + Quoted(name) + " to " + Quoted(backup));
+  if (FileExists(target) && DosRename(target, backup) != DosOk) {
+    Show("Unable to rename old " + Quoted(target) + " to " + Quoted(backup));
     return;
   }
-  if (DosRename(temp, name) != DosOk)
-    Show("Unable to rename new " + Quoted(temp) + " to " + Quoted(name));
+  if (DosRename(temp, target) != DosOk)
+    Show("Unable to rename new " + Quoted(temp) + " to " + Quoted(target));
 }
 
 }  // namespace tdms

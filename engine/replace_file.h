@@ -19,10 +19,22 @@ void InitReplaceFile();
 // The file can be opened for reading; it is closed again at once.
 bool FileExists(const std::string& name);
 
+// The name passes the check below: neither it nor the file it stands for
+// has the extension BAK or $$$ (the backup or the copy would be the file).
+bool ReplaceableName(const std::string& name);
+// The text shown for a name that fails it.
+std::string InvalidNameMessage(const std::string& name);
+
+// Where the new copy of `name` is made: beside the file itself, which for a
+// symbolic link is the file it points to.
+std::string TemporaryName(const std::string& name);
+
 // Makes name.$$$ the file `name`, the old `name` becoming name.BAK (an
 // older backup is deleted first). A name whose own extension is BAK or $$$
 // is refused. Each step runs only when the ones before succeeded; failures
-// have been shown when it returns.
+// have been shown when it returns. When `name` is a symbolic link the file
+// it points to is replaced, its backup and copy beside it, and the link is
+// kept.
 void ReplaceWithNew(const std::string& name);
 
 }  // namespace tdms

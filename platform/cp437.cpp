@@ -68,28 +68,33 @@ constexpr bool RowsAreSixteenWide() {
 }
 static_assert(RowsAreSixteenWide());
 
-struct Utf8Table {
-  std::array<std::array<char, 4>, 256> bytes{};
-  std::array<Byte, 256> length{};
-};
-
-Utf8Table BuildUtf8Table() {
-  Utf8Table t;
+// Glyphs are below U+10000, so three bytes at most.
+constexpr Cp437Utf8Table BuildUtf8Table() {
+  Cp437Utf8Table t{};
   for (int c = 0; c < 256; ++c) {
-    std::string s;
-    AppendUtf8(kGlyph[c], s);
-    t.length[c] = Byte(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) t.bytes[c][i] = s[i];
+    char32_t u = kGlyph[c];
+    char* b = t.bytes[c];
+    if (u < 0x80) {
+      b[0] = char(u);
+      t.length[c] = 1;
+    } else if (u < 0x800) {
+      b[0] = char(0xC0 | (u >> 6));
+      b[1] = char(0x80 | (u & 0x3F));
+      t.length[c] = 2;
+    } else {
+      b[0] = char(0xE0 | (u >> 12));
+      b[1] = char(0x80 | ((u >> 6) & 0x3F));
+      b[2] = char(0x80 | (u & 0x3F));
+      t.length[c] = 3;
+    }
   }
   return t;
 }
 
-const Utf8Table& Utf8Glyphs() {
-  static const Utf8Table table = BuildUtf8Table();
-  return table;
-}
-
 }  // namespace
+
+// Made while compiling, so it is ready before any code runs.
+constinit const Cp437Utf8Table kCp437Utf8 = BuildUtf8Table();
 
 char32_t Cp437ToUnicode(Byte c) { return kGlyph[c]; }
 
@@ -144,8 +149,7 @@ void AppendUtf8(char32_t u, std::string& out) {
 }
 
 void AppendCp437Utf8(Byte c, std::string& out) {
-  const Utf8Table& t = Utf8Glyphs();
-  out.append(t.bytes[c].data(), t.length[c]);
+  out.append(kCp437Utf8.bytes[c], kCp437Utf8.length[c]);
 }
 
 

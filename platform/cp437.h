@@ -22,6 +22,14 @@ int UnicodeToCp437(char32_t u);
 // letters lose their accents, other symbols take their closest shape.
 char Cp437ToAscii(Byte c);
 
+// The UTF-8 bytes of each code's glyph: the one table the converters below
+// and the terminal writer use.
+struct Cp437Utf8Table {
+  char bytes[256][4];
+  Byte length[256];
+};
+extern const Cp437Utf8Table kCp437Utf8;
+
 // Appends the UTF-8 form of code c's glyph to out.
 void AppendCp437Utf8(Byte c, std::string& out);
 

@@ -218,6 +218,35 @@ Word DosCreate(const std::string& name, DosHandle& handle) {
   return Install(fd, DosAccess::ReadWrite, handle);
 }
 
+Word DosCreateNew(const std::string& name, DosHandle& handle) {
+  handle = 0;
+  std::string path = DosHostPath(name);
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return DosAccessDenied;
+    if (unlink(path.c_str()) != 0) return ErrorFor(errno, path);
+    if (DosFaults.diskFree >= 0 && S_ISREG(st.st_mode) && st.st_nlink == 1)
+      DosFaults.diskFree += st.st_size;
+  }
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno == EEXIST ? Word(DosAccessDenied) : ErrorFor(errno, path);
+  return Install(fd, DosAccess::ReadWrite, handle);
+}
+
+Word DosCopyPermissions(DosHandle from, DosHandle to) {
+  OpenFile* f = FileOf(from);
+  OpenFile* t = FileOf(to);
+  if (!f || !t) return DosInvalidHandle;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) return DosAccessDenied;
+  // The group first: changing it may clear the set-group bit.
+  if (fchown(t->fd, uid_t(-1), st.st_gid) != 0) {
+    // Not a member of that group: the file keeps the user's.
+  }
+  if (fchmod(t->fd, st.st_mode & 07777) != 0) return DosAccessDenied;
+  return DosOk;
+}
+
 Word DosRead(DosHandle handle, void* buffer, Word count, Word& done) {
   done = 0;
   OpenFile* f = FileOf(handle);
@@ -362,6 +391,44 @@ bool DosSameFile(const std::string& a, const std::string& b) {
   if (stat(DosHostPath(a).c_str(), &sa) != 0 || stat(DosHostPath(b).c_str(), &sb) != 0)
     return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool DosSameEntry(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (lstat(DosHostPath(a).c_str(), &sa) != 0 || lstat(DosHostPath(b).c_str(), &sb) != 0)
+    return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool DosIsLink(const std::string& name) {
+  struct stat st;
+  return lstat(DosHostPath(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string DosLinkTarget(const std::string& name) {
+  std::string path = DosHostPath(name);
+  bool followed = false;
+  // As many links as the system itself follows.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      if (!followed) return name;
+      std::string dos;
+      return Utf8ToCp437(path, dos) ? dos : name;
+    }
+    std::vector<char> buf(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0 || std::size_t(n) >= buf.size()) return name;
+    std::string target(buf.data(), std::size_t(n));
+    if (target.empty()) return name;
+    if (target[0] != '/') {
+      std::size_t slash = path.rfind('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = target;
+    followed = true;
+  }
+  return name;
 }
 
 }  // namespace tdms

@@ -45,6 +45,17 @@ Word DosOpen(const std::string& name, DosAccess access, DosHandle& handle);
 // writing.
 Word DosCreate(const std::string& name, DosHandle& handle);
 
+// Creates a new file for reading and writing, readable and writable by its
+// owner only. Whatever stands under the name (a stale file, a symbolic link,
+// dangling or not) is removed first and never followed; a folder is refused
+// (DosAccessDenied). When another file appears under the name meanwhile the
+// create fails instead of opening it.
+Word DosCreateNew(const std::string& name, DosHandle& handle);
+
+// Gives file `to` the permission bits of file `from`, and its group where
+// the user may set it.
+Word DosCopyPermissions(DosHandle from, DosHandle to);
+
 // Reads up to count bytes; done < count only at the end of the file.
 Word DosRead(DosHandle handle, void* buffer, Word count, Word& done);
 
@@ -70,6 +81,19 @@ Word DosRename(const std::string& from, const std::string& to);
 
 // Both names exist and are one and the same file.
 bool DosSameFile(const std::string& a, const std::string& b);
+
+// Both names exist and are one directory entry: links are not followed.
+bool DosSameEntry(const std::string& a, const std::string& b);
+
+// The name itself (not what it points to) is a symbolic link.
+bool DosIsLink(const std::string& name);
+
+// The file a name stands for once symbolic links are followed: the name
+// itself when it is no link; else the DOS name of the last link's target
+// (which need not exist), relative names taken from the link's folder.
+// Targets that code page 437 cannot spell, or a chain that does not end,
+// answer the name itself.
+std::string DosLinkTarget(const std::string& name);
 
 // The Linux path a DOS name stands for: separators turned to '/', and each
 // existing component replaced by its spelling on disk.

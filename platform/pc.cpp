@@ -322,7 +322,7 @@ Byte PcInPort(Word port) {
       const std::uint32_t n = gCgaStatusReads++;
       return Byte((n & 1) | ((n % 8 == 7) ? 0x08 : 0));
     }
-    case 0x3BA: {  // mono status: bit 7 vertical sync on a Hercules card
+    case kHerculesStatusPort: {  // mono status: bit 7 vertical sync on a Hercules card
       const std::uint32_t n = gHercStatusReads++;
       Byte v = Byte(gAnswers.herculesId & 0x70);
       if (gAnswers.herculesSync && (n & 1)) v |= 0x80;

@@ -122,6 +122,10 @@ void PcReadRom(Word seg, Word off, Byte out[6]);
 // Ports (the ones the layers touch: 3BAh, 3B4h/3B5h, 3DAh, CRT controller
 // 3D4h/3D5h and 3B4h/3B5h, timer 42h/43h, speaker gate 61h)
 
+// Mono status port: bit 7 toggles with vertical sync on a Hercules card,
+// bits 4-6 tell the card's kind.
+constexpr Word kHerculesStatusPort = 0x3BA;
+
 Byte PcInPort(Word port);
 void PcOutPort(Word port, Byte value);
 void PcOutPortWord(Word port, Word value);  // low byte to port, high to port+1

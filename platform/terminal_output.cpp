@@ -109,20 +109,6 @@ void AppendNumber(Sink& out, int n) {
   while (len > 0) out.push_back(buf[--len]);
 }
 
-// UTF-8 bytes of each code's glyph, made once.
-struct GlyphBytes {
-  char bytes[256][4];
-  Byte length[256];
-  GlyphBytes() {
-    for (int c = 0; c < 256; ++c) {
-      std::string u;
-      AppendCp437Utf8(Byte(c), u);
-      length[c] = Byte(u.size());
-      std::memcpy(bytes[c], u.data(), u.size());
-    }
-  }
-};
-const GlyphBytes kGlyphBytes;
 
 int ColourLength(const TerminalCaps& caps, int colour, bool background) {
   if (caps.trueColor)
@@ -217,14 +203,14 @@ void SetLook(TerminalWriter& w, std::uint32_t s, Out& out) {
 }
 
 int GlyphLength(const TerminalCaps& caps, Byte ch) {
-  return caps.utf8 ? kGlyphBytes.length[ch] : 1;
+  return caps.utf8 ? kCp437Utf8.length[ch] : 1;
 }
 
 void AppendGlyph(const TerminalCaps& caps, Byte ch, Out& out) {
   if (ch == 0x20)
     out.push_back(' ');
   else if (caps.utf8)
-    out.Append(kGlyphBytes.bytes[ch], kGlyphBytes.length[ch]);
+    out.Append(kCp437Utf8.bytes[ch], kCp437Utf8.length[ch]);
   else
     out.push_back(Cp437ToAscii(ch));
 }

@@ -205,15 +205,15 @@ void DetectDisplay() {
 
 bool ProbeHercules() {
   if ((PcEquipmentWord() & 0x30) != 0x30) return false;
-  const Byte first = PcInPort(0x3BA) & 0x80;
+  const Byte first = PcInPort(kHerculesStatusPort) & 0x80;
   for (int i = 0; i < 32768; ++i)
-    if ((PcInPort(0x3BA) & 0x80) != first) return true;
+    if ((PcInPort(kHerculesStatusPort) & 0x80) != first) return true;
   return false;
 }
 
 Byte DetectHercules() {
   if (DisplayKind != MonoDisplay || !ProbeHercules()) return 0;
-  switch (PcInPort(0x3BA) & 0x70) {
+  switch (PcInPort(kHerculesStatusPort) & 0x70) {
     case 0x50: return 3;
     case 0x10: return 2;
     default: return 1;

@@ -48,6 +48,7 @@ LongInt blocksInUse = 0;
 LongInt allocCalls = 0;
 LongInt failCountdown = 0;
 LongInt badFrees = 0;
+LongInt heapStarts = 0;
 bool started = false;
 
 Region& R(int t) { return regions[std::size_t(t)]; }
@@ -289,6 +290,7 @@ void GiveRegion(LongInt at, LongInt size) {
 
 void InitHeap(LongInt budget) {
   started = true;
+  ++heapStarts;
   for (BlockSlot& s : blockSlots)
     if (s.ptr != nullptr) s.block.offset = -1;  // alive, but off the budget
   regions.clear();
@@ -365,5 +367,6 @@ LongInt HeapAllocCalls() { return allocCalls; }
 LongInt HeapBlocksInUse() { return blocksInUse; }
 LongInt HeapBytesInUse() { return bytesInUse; }
 LongInt HeapBadFrees() { return badFrees; }
+LongInt HeapStarts() { return heapStarts; }
 
 }  // namespace tdms

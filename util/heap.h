@@ -62,5 +62,7 @@ LongInt HeapBlocksInUse();
 LongInt HeapBytesInUse();
 // Frees with a wrong size or an unknown pointer since InitHeap.
 LongInt HeapBadFrees();
+// Number of InitHeap calls so far: the figures above count from the last.
+LongInt HeapStarts();
 
 }  // namespace tdms

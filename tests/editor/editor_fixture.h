@@ -34,11 +34,14 @@ class EditorFixture : public ::testing::Test {
     InitLineEditor();
   }
 
-  // Runs body under the host; fails the test unless it returned by itself.
+  // Runs body under the host; fails the test unless it returned by itself
+  // having read the whole script (a check queued behind an unread key would
+  // never run).
   void Run(const std::function<void()>& body) {
     HeadlessRun r = RunHeadless(host, body);
     EXPECT_TRUE(r.returned) << "exhausted=" << r.scriptExhausted
                             << " exited=" << r.exited;
+    EXPECT_TRUE(host.ScriptEmpty()) << "the script was not read to its end";
   }
 
   struct Result {

@@ -1,5 +1,6 @@
 // The line editor on the emulated screen: commands, first-key rule, modes,
 // scrolling, Literal, cancelling, trimming, mouse keys and the help hook.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -527,6 +528,15 @@ TEST_F(LineEditorTest, PointerVisibilityAndBreakSettingComeBack) {
     EXPECT_EQ(PcMouse().shown, c.pointerShown);
     EXPECT_EQ(BreakEnabled, c.breakEnabled);
   }
+}
+
+// A run whose program stops reading early must not pass: the checks queued
+// behind the unread keys would never have run.
+TEST_F(LineEditorTest, ARunThatLeavesItsScriptUnreadFails) {
+  bool checked = false;
+  host.Key(Ch('x')).Check([&] { checked = true; });
+  EXPECT_NONFATAL_FAILURE(Run([] {}), "the script was not read to its end");
+  EXPECT_FALSE(checked);
 }
 
 }  // namespace

@@ -334,7 +334,7 @@ TEST_F(PromptsTest, PromptCharScreenCursorAndSettings) {
       breakDuring = BreakEnabled;
     });
     // a is not accepted and must not be echoed; F1 is never echoed.
-    host.Key(Ch('a')).Key(F(1)).Key(Ch('b'));
+    host.Key(Ch('a')).Key(F(1));
     EXPECT_EQ(Prompt("Key?", Set({'B', 0xBB})), 0xBB);
     host = HeadlessHost();
     host.Key(Ch('b'));

@@ -5,7 +5,7 @@
 set -u
 BIN=${1:?usage: maker_startup.sh BUILD/bin}
 export LC_ALL=C.UTF-8
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 
 DIR=$(mktemp -d)
 SOCK="$DIR/tmux.sock"

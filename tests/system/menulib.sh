@@ -122,6 +122,22 @@ expect_rc "check of a damaged library" 1
 expect_in "check names the bad kind" "KIND: damaged menu data" "$err"
 expect_in "check names the short block" "SHORT: read error" "$err"
 [ "$(printf '%s\n' "$err" | wc -l)" = 2 ] && ok || bad "check: one line per failing menu: $err"
+# Live entries that no lookup reaches are reported, not passed over.
+for lib in LOWER LONG; do
+  run check $lib
+  expect_rc "check of $lib" 1
+  [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] && ok || bad "check of $lib: one line for the entry: $err"
+  expect_in "check of $lib names the entry" "entry 2" "$err"
+  expect_in "check of $lib says why" "cannot be looked up" "$err"
+  case "$out" in *"read cleanly"*) bad "check of $lib claims a clean read: $out" ;; *) ok ;; esac
+  run dump $lib
+  expect_rc "dump of $lib" 0
+  expect_in "dump of $lib says what it skipped" "entry 2" "$err"
+  expect_in "dump of $lib still shows the good menu" "menu GOOD" "$out"
+done
+expect_in "the lower-case name is named" '"small"' "$(run check LOWER; echo "$err")"
+expect_in "the length byte is named" "length byte is 13" "$(run check LONG; echo "$err")"
+
 run dump --json DAMAGED
 expect_rc "dump of a damaged library fails" 1
 printf '%s' "$out" | python3 -c 'import json,sys; d=json.load(sys.stdin); assert list(d["menus"]) == ["GOOD"]' \
@@ -183,6 +199,44 @@ expect_rc "pack with a folder in the backup's place" 1
 expect_in "pack shows the rename failure" 'Unable to rename old "MENUS.LIB" to "MENUS.BAK"' "$err"
 cmp -s before.bin MENUS.LIB && ok || bad "the library is kept when the backup cannot be made"
 [ -e 'MENUS.$$$' ] && ok || bad 'the packed copy is kept when it cannot take the name'
+
+# --- pack in a shared folder: links at the copy's name, modes, linked libraries ---
+for kind in link dangling; do
+  fresh
+  cp MENUS.LIB before.bin
+  if [ $kind = link ]; then printf 'private' >victim; fi
+  ln -s victim 'MENUS.$$$'
+  run pack MENUS
+  expect_rc "pack with a $kind at MENUS.\$\$\$" 0
+  if [ $kind = link ]; then
+    [ "$(cat victim)" = private ] && ok || bad "pack wrote through a link at MENUS.\$\$\$"
+  else
+    [ ! -e victim ] && ok || bad "pack made a file at a dangling link's target"
+  fi
+  [ ! -L MENUS.LIB ] && [ ! -e 'MENUS.$$$' ] && ok || bad "pack with a $kind left a link or copy"
+  cmp -s before.bin MENUS.BAK && ok || bad "pack with a $kind: the backup is the old library"
+  run check MENUS
+  expect_rc "the library packed past a $kind reads" 0
+done
+
+fresh
+chmod 0440 MENUS.LIB
+run pack MENUS
+expect_rc "pack of a read-only private library" 0
+[ "$(stat -c %a MENUS.LIB)" = 440 ] && ok || bad "pack changed mode 0440 to $(stat -c %a MENUS.LIB)"
+
+fresh
+mkdir shared
+mv MENUS.LIB shared/REAL.LIB
+cp shared/REAL.LIB before.bin
+ln -s shared/REAL.LIB MENUS.LIB
+run pack MENUS
+expect_rc "pack of a linked library" 0
+[ "$(readlink MENUS.LIB)" = shared/REAL.LIB ] && ok || bad "pack replaced the library's link"
+cmp -s before.bin shared/REAL.BAK && ok || bad "the backup is made beside the link's target"
+[ ! -e MENUS.BAK ] && [ ! -e 'MENUS.$$$' ] && [ ! -e 'shared/REAL.$$$' ] && ok || bad "pack through a link left files behind"
+run list MENUS
+expect_in "the target is packed" "2 of 10 entries used" "$out"
 
 echo "menulib: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -103,8 +103,11 @@ def library(version, entries):
     for i in range(10):
         if i < len(entries):
             name = entries[i][0]
-            raw = b"\xff" if name == OBSOLETE else cp(name)
-            directory += name_field(raw) + struct.pack("<i", offsets[i])
+            if isinstance(name, bytes):  # a whole name field, as odd as it is
+                field = name
+            else:
+                field = name_field(b"\xff" if name == OBSOLETE else cp(name))
+            directory += field + struct.pack("<i", offsets[i])
         else:
             directory += bytes(17)
     assert len(directory) == 183
@@ -123,6 +126,11 @@ def libraries():
         "OLD.LIB": (1, [e("100", V1_MENU, 1), e(OBSOLETE, OLD_MENU, 1)]),
         "DAMAGED.LIB": (2, [e("GOOD", SMALL_MENU, 2), ("KIND", None, cut[:-1] + b"\x07"),
                             ("SHORT", None, cut[:-6])]),
+        # Live entries no lookup can reach: a lower-case name, and a name
+        # whose length byte says 13.
+        "LOWER.LIB": (2, [e("GOOD", SMALL_MENU, 2), e("small", SMALL_MENU, 2)]),
+        "LONG.LIB": (2, [e("GOOD", SMALL_MENU, 2), (b"\x0dTHIRTEENCHAR", SMALL_MENU,
+                                                    block(SMALL_MENU, 2))]),
     }
 
 

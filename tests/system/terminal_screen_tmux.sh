@@ -7,7 +7,7 @@ set -u
 BIN=$(cd "$1" && pwd)
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIP: tmux is not installed"
-  exit 0
+  exit 77  # CTest's skip code for the system tests
 fi
 WORK=$(mktemp -d)
 RUNS=0
