@@ -13,7 +13,7 @@ WERROR   ?= OFF
 stale     = ! grep -qs "^TDMS_WERROR:BOOL=$(WERROR)$$" $(1)/CMakeCache.txt
 GEN      := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure run test asan-test fuzz bench clean
+.PHONY: all deps configure run test asan-test fuzz bench soak clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -42,6 +42,13 @@ fuzz:
 	@if $(call stale,$(FUZZDIR)); then CXX=clang++ cmake -S . -B $(FUZZDIR) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTDMS_FUZZ=ON -DTDMS_WERROR=$(WERROR); fi
 	cmake --build $(FUZZDIR) -j $(JOBS)
 	@ASAN_OPTIONS=$(SAN_ASAN) UBSAN_OPTIONS=$(SAN_UBSAN) scripts/run-fuzzers $(FUZZDIR)/fuzz $(FUZZTIME)
+
+# The whole maker under a seeded random stream of keys, clicks and faults.
+# SOAKKEYS and SOAKSEED choose the run; the seed is printed either way.
+SOAKKEYS ?= 1000000
+SOAKSEED ?= $(shell date +%s)
+soak: all
+	$(BUILD)/tests/soak --keys $(SOAKKEYS) --seed $(SOAKSEED)
 
 bench: all
 	@scripts/ensure-deps --bench
