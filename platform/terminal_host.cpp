@@ -156,37 +156,6 @@ bool LocaleIsUtf8() {
 
 }  // namespace
 
-void ComposePcFrame(std::vector<Word>& cells, TerminalFrame& f) {
-  const int cols = PcScreenColumns(), rows = PcScreenRows();
-  cells.resize(std::size_t(cols) * rows);
-  for (int r = 0; r < rows; ++r) {
-    Word* to = cells.data() + std::size_t(r) * cols;
-    if (const Word* row = PcVisibleRow(r)) {
-      std::memcpy(to, row, std::size_t(cols) * sizeof(Word));
-    } else {
-      for (int c = 0; c < cols; ++c) to[c] = PcVisibleCell(r, c);
-    }
-  }
-  int pc = 0, pr = 0;
-  if (PcPointerCell(pc, pr) && pc >= 0 && pc < cols && pr >= 0 && pr < rows) {
-    // The software pointer: shown, never written into video memory.
-    const PcMouseState& m = PcMouse();
-    Word& cell = cells[std::size_t(pr) * cols + pc];
-    cell = Word((cell & m.screenMask) ^ m.cursorMask);
-  }
-  f.columns = cols;
-  f.rows = rows;
-  f.cells = cells.data();
-  Byte mode = 0, columns = 0, page = 0;
-  PcVideoReadMode(mode, columns, page);
-  f.mono = (mode & 0x7F) == 7;
-  PcCursorState cur = PcCursor();
-  f.cursorVisible = cur.visible;
-  f.cursorRow = cur.row;
-  f.cursorCol = cur.col;
-  f.cursorStyle = ClassifyCursor(cur.first, cur.last, PcCellScanLines());
-}
-
 TerminalHost::~TerminalHost() { Stop(); }
 
 bool TerminalHost::Start(std::string& error) {
@@ -224,8 +193,7 @@ bool TerminalHost::StartOnFd(int fd, std::string& error) {
   caps.trueColor = colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
                                  std::strcmp(colorterm, "24bit") == 0);
   InitTerminalWriter(writer_, caps);
-  InitInputDecoder(decoder_, caps.utf8, Byte(gSavedMode.c_cc[VERASE]));
-  escDelayMs_ = EscapeDelayMs();
+  pump_.Start(caps.utf8, Byte(gSavedMode.c_cc[VERASE]), EscapeDelayMs());
   startNs_ = MonotonicNs();
 
   // Raw mode: every byte as typed, no echo, no signals from keys (Ctrl-C,
@@ -264,8 +232,7 @@ bool TerminalHost::StartOnFd(int fd, std::string& error) {
   InvalidateTerminal(writer_);
   presentedGeneration_ = ~std::uint64_t(0);
   bellsRung_ = PcBellCount();
-  const PcMouseState& m = PcMouse();
-  mouse_.buttons = Byte(m.buttons);
+  pump_.SetButtons(Byte(PcMouse().buttons));
   return true;
 }
 
@@ -328,47 +295,6 @@ void TerminalHost::Present() {
   Send(out_);
 }
 
-void TerminalHost::Deliver(std::vector<InputEvent>& events) {
-  for (const InputEvent& e : events) {
-    // Plain motion only moves the pointer: a newer position replaces an
-    // older one still waiting.
-    if (e.kind == InputEvent::Mouse && e.mouse.kind == MouseReport::Motion && !backlog_.empty() &&
-        backlog_.back().kind == InputEvent::Mouse &&
-        backlog_.back().mouse.kind == MouseReport::Motion &&
-        backlog_.back().mouse.button == e.mouse.button) {
-      backlog_.back() = e;
-      continue;
-    }
-    if (backlog_.size() < kBacklogLimit) backlog_.push_back(e);
-  }
-  events.clear();
-}
-
-bool TerminalHost::FeedBacklog() {
-  // Keys go into the type-ahead ring as far as it has room, so a paste is
-  // not cut at 15 keys. A mouse event waits until the keys before it have
-  // been read, and only one is given per wait: the program polls the
-  // driver's state, and a press and its release given together would look
-  // like no click at all.
-  bool fed = false;
-  while (!backlog_.empty()) {
-    const InputEvent& e = backlog_.front();
-    if (e.kind == InputEvent::Key) {
-      if (PcKeyCount() >= 15) break;
-      PcKeyPush(e.key);
-      backlog_.pop_front();
-      fed = true;
-      continue;
-    }
-    if (fed || PcKeyCount() > 0) break;
-    TrackMouse(mouse_, e.mouse);
-    PcMouseInputCell(e.mouse.col - 1, e.mouse.row - 1, mouse_.buttons);
-    backlog_.pop_front();
-    return true;
-  }
-  return fed || PcKeyCount() > 0;
-}
-
 bool TerminalHost::HandleSignals() {
   if (gResumeFlag) {
     gResumeFlag = 0;
@@ -396,13 +322,15 @@ bool TerminalHost::HandleSignals() {
 void TerminalHost::Idle(std::int64_t untilMs) {
   if (!started_) return;
   Present();
-  if (!backlog_.empty() && FeedBacklog()) return;
+  const bool forInput = untilMs < 0;
+  if (pump_.Feed(forInput)) return;
+  // Nothing to give: sleep until the terminal sends more, a signal, the
+  // deadline or the end of the Esc timeout.
   for (;;) {
-    events_.clear();
     if (HandleSignals()) return;  // the break key is input
     // The clock is read only when a deadline or an unfinished sequence needs
     // it: waiting for a key costs one poll and one read.
-    const bool pending = DecodePending(decoder_);
+    const bool pending = pump_.EscapePending();
     const std::int64_t now = untilMs >= 0 || pending ? NowMs() : 0;
     int timeout = -1;
     if (untilMs >= 0) {
@@ -410,12 +338,10 @@ void TerminalHost::Idle(std::int64_t untilMs) {
       timeout = int(untilMs - now);
     }
     if (pending) {
-      const std::int64_t left = pendingSinceMs_ + escDelayMs_ - now;
+      const std::int64_t left = pump_.EscapeLeftMs(now);
       if (left <= 0) {
-        DecodeTimeout(decoder_, events_);
-        pendingSinceMs_ = -1;
-        Deliver(events_);
-        if (FeedBacklog()) return;
+        pump_.EscapeTimeout();
+        if (pump_.Feed(forInput)) return;
         continue;
       }
       if (timeout < 0 || left < timeout) timeout = int(left);
@@ -435,14 +361,8 @@ void TerminalHost::Idle(std::int64_t untilMs) {
       Byte buf[4096];
       ssize_t n = read(fd_, buf, sizeof buf);
       if (n > 0) {
-        const bool wasPending = DecodePending(decoder_);
-        DecodeBytes(decoder_, buf, std::size_t(n), events_);
-        if (!DecodePending(decoder_))
-          pendingSinceMs_ = -1;
-        else if (!wasPending || !events_.empty())
-          pendingSinceMs_ = NowMs();
-        Deliver(events_);
-        if (FeedBacklog()) return;
+        pump_.Bytes(buf, std::size_t(n), [this] { return NowMs(); });
+        if (pump_.Feed(forInput)) return;
         continue;
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

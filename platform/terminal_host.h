@@ -12,20 +12,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/terminal_input.h"
+#include "platform/input_pump.h"
+#include "platform/pc_frame.h"
 #include "platform/terminal_output.h"
 
 namespace tdms {
-
-// The frame the terminal is to show, from the PC model: the visible cells
-// with the mouse pointer applied, the cursor, and whether the adapter is
-// monochrome. cells holds the cell data the frame points to.
-void ComposePcFrame(std::vector<Word>& cells, TerminalFrame& frame);
 
 class TerminalHost : public Host {
  public:
@@ -53,25 +48,17 @@ class TerminalHost : public Host {
 
  private:
   bool HandleSignals();  // true when it delivered the break key
-  void Deliver(std::vector<InputEvent>& events);  // into the backlog
-  bool FeedBacklog();  // true when the program has input to read
-  static constexpr std::size_t kBacklogLimit = 4096;
   void ReadSize();
   void Send(const std::string& bytes);
 
   bool started_ = false;
   int fd_ = -1;
   TerminalWriter writer_;
-  InputDecoder decoder_;
-  MouseTracker mouse_;
-  std::vector<InputEvent> events_;
-  std::deque<InputEvent> backlog_;  // decoded, not yet given to the PC
+  InputPump pump_;
   std::vector<Word> frame_;
   std::string out_;
   std::uint64_t presentedGeneration_ = ~std::uint64_t(0);
   std::uint32_t bellsRung_ = 0;
-  std::int64_t pendingSinceMs_ = -1;  // when an unfinished sequence began
-  int escDelayMs_ = 25;
   std::int64_t startNs_ = 0;
 };
 
