@@ -193,10 +193,11 @@ void HeadlessHost::Idle(std::int64_t untilMs) {
   MeasureTerminal();
   if (++idleWithoutStep_ > kRunawayIdles) throw ScriptExhausted{true};
   const bool forInput = untilMs < 0;
-  if (!pump_.Empty() && pump_.Feed(forInput)) {
+  const std::size_t sent = pump_.Waiting();
+  if (sent > 0 && pump_.Feed(forInput)) {
     // What an earlier write sent goes first, as on a terminal.
     buttons_ = pump_.Buttons();
-    idleWithoutStep_ = 0;
+    if (pump_.Waiting() < sent) idleWithoutStep_ = 0;
     return;
   }
   bool announced = false;
