@@ -86,10 +86,48 @@ void Wake() {
   errno = saved;
 }
 
-void OnFatalSignal(int sig) {
+int HandledIndex(int sig) {
+  for (int i = 0; i < kHandledCount; ++i)
+    if (kHandledSignals[i] == sig) return i;
+  return -1;
+}
+
+bool IsFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
+
+// The terminal is given back first, then the signal goes where it would
+// have gone without us: to the action installed before (a sanitizer's
+// report, a caller's handler), or its default course. Async-signal-safe.
+void OnFatalSignal(int sig, siginfo_t* info, void* context) {
   RestoreTty();
-  signal(sig, SIG_DFL);
-  raise(sig);  // delivered as the handler returns: the signal takes its course
+  const int i = HandledIndex(sig);
+  struct sigaction previous;
+  std::memset(&previous, 0, sizeof previous);  // SIG_DFL
+  if (i >= 0) previous = gPreviousActions[i];
+  const bool hasHandler = (previous.sa_flags & SA_SIGINFO) ? previous.sa_sigaction != nullptr
+                                                           : (previous.sa_handler != SIG_DFL &&
+                                                              previous.sa_handler != SIG_IGN);
+  if (!hasHandler && (previous.sa_handler == SIG_DFL || IsFault(sig))) {
+    signal(sig, SIG_DFL);
+    raise(sig);  // delivered as the handler returns: the signal takes its course
+    return;
+  }
+  if (hasHandler) {
+    if (IsFault(sig)) {
+      // A fault comes back when the handler returns: from then on it goes
+      // straight to the earlier action.
+      sigaction(sig, &previous, nullptr);
+    }
+    if (previous.sa_flags & SA_SIGINFO)
+      previous.sa_sigaction(sig, info, context);
+    else
+      previous.sa_handler(sig);
+    if (IsFault(sig)) return;
+  }
+  // Ignored before, or the earlier handler let the program go on: take the
+  // terminal again and have the next wait redraw it.
+  TakeTty();
+  gResumeFlag = 1;
+  Wake();
 }
 
 void OnBreakSignal(int) {
@@ -218,12 +256,16 @@ bool TerminalHost::StartOnFd(int fd, std::string& error) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
-    sa.sa_handler = OnFatalSignal;
-    if (sig == SIGINT) sa.sa_handler = OnBreakSignal;
-    if (sig == SIGWINCH) sa.sa_handler = OnWinchSignal;
-    if (sig == SIGCONT) sa.sa_handler = OnContSignal;
-    if (sig == SIGTSTP) sa.sa_handler = OnStopSignal;
-    if (sig == SIGINT || sig == SIGWINCH || sig == SIGCONT) sa.sa_flags = SA_RESTART;
+    if (sig == SIGINT || sig == SIGWINCH || sig == SIGCONT || sig == SIGTSTP) {
+      sa.sa_handler = sig == SIGINT     ? OnBreakSignal
+                      : sig == SIGWINCH ? OnWinchSignal
+                      : sig == SIGCONT  ? OnContSignal
+                                        : OnStopSignal;
+      if (sig != SIGTSTP) sa.sa_flags = SA_RESTART;
+    } else {
+      sa.sa_sigaction = OnFatalSignal;
+      sa.sa_flags = SA_SIGINFO;
+    }
     sigaction(sig, &sa, &gPreviousActions[i]);
   }
   TakeTty();

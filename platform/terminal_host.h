@@ -6,7 +6,10 @@
 //
 // The terminal is given back on every way out: Stop(), exit(), SIGTERM,
 // SIGHUP, SIGQUIT, SIGPIPE and crashes (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-// SIGABRT: restored, then the signal takes its course). SIGTSTP from outside
+// SIGABRT). On those signals it is restored first, then the signal goes on
+// to the action installed before the host (a sanitizer's report, a caller's
+// handler) or takes its default course; one that was ignored before is
+// ignored still, and the terminal is taken again. SIGTSTP from outside
 // gives the terminal back, stops, and takes it again on SIGCONT. SIGINT is the
 // PC's break key; the keyboard's own Ctrl-C is an ordinary key.
 #pragma once
