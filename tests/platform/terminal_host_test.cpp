@@ -350,28 +350,37 @@ TEST(TerminalHostSignals, RestoreThenChainToTheActionBefore) {
     // Play the terminal until the child is gone, keeping what it sent.
     std::string sent, said;
     int status = 0;
-    for (int spins = 0; spins < 300; ++spins) {
-      struct pollfd p[2] = {{master, POLLIN, 0}, {report[0], POLLIN, 0}};
+    int reportFd = report[0];
+    bool ended = false;
+    for (int waits = 0; waits < 500 && !ended; ++waits) {
+      struct pollfd p[2] = {{master, POLLIN, 0}, {reportFd, POLLIN, 0}};
       poll(p, 2, 10);
       char buf[4096];
       if (p[0].revents & POLLIN) {
         ssize_t n = read(master, buf, sizeof buf);
         if (n > 0) sent.append(buf, std::size_t(n));
       }
-      if (p[1].revents & POLLIN) {
-        ssize_t n = read(report[0], buf, sizeof buf);
-        if (n > 0) said.append(buf, std::size_t(n));
+      if (p[1].revents & (POLLIN | POLLHUP)) {
+        ssize_t n = read(reportFd, buf, sizeof buf);
+        if (n > 0)
+          said.append(buf, std::size_t(n));
+        else
+          reportFd = -1;  // the child's end is closed: stop watching it
       }
-      if (waitpid(pid, &status, WNOHANG) == pid) break;
-      if (spins == 299) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "the child did not end";
-      }
+      ended = waitpid(pid, &status, reportFd < 0 ? 0 : WNOHANG) == pid;
     }
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(report[0], buf, sizeof buf)) > 0) said.append(buf, std::size_t(n));
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the child did not end";
+    }
+    for (;;) {  // what the terminal still holds
+      struct pollfd p = {master, POLLIN, 0};
+      char buf[4096];
+      ssize_t n = poll(&p, 1, 0) > 0 ? read(master, buf, sizeof buf) : 0;
+      if (n <= 0) break;
+      sent.append(buf, std::size_t(n));
+    }
     EXPECT_EQ(said, c.report);
     if (c.exitCode < 0) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig);
