@@ -4,7 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/pc.h"
-#include "platform/terminal_host.h"
+#include "platform/pc_frame.h"
 #include "platform/terminal_output.h"
 
 namespace tdms {
@@ -104,6 +104,12 @@ HeadlessHost& HeadlessHost::MousePixels(int x, int y, Word buttons) {
 
 HeadlessHost& HeadlessHost::Break() { return Push(Step{Step::kBreak}); }
 
+HeadlessHost& HeadlessHost::Send(std::string_view bytes) {
+  Step s{Step::kBytes};
+  s.bytes = std::string(bytes);
+  return Push(std::move(s));
+}
+
 HeadlessHost& HeadlessHost::Wait(std::int64_t ms) {
   Step s{Step::kWait};
   s.ms = ms < 0 ? 0 : ms;
@@ -118,7 +124,7 @@ HeadlessHost& HeadlessHost::Check(std::function<void()> fn) {
 
 // --- Delivery ------------------------------------------------------------------
 
-void HeadlessHost::Deliver(Step& s) {
+void HeadlessHost::Deliver(Step& s, bool forInput) {
   idleWithoutStep_ = 0;
   switch (s.kind) {
     case Step::kKey:
@@ -133,6 +139,18 @@ void HeadlessHost::Deliver(Step& s) {
         buttons_ = s.buttons;
         PcMouseInput(s.x, s.y, buttons_);
       }
+      break;
+    case Step::kBytes:
+      if (!pumpStarted_) {
+        pump_.Start(true, 0x7F, 0);
+        pumpStarted_ = true;
+      }
+      pump_.SetButtons(Byte(buttons_));
+      pump_.Bytes(reinterpret_cast<const Byte*>(s.bytes.data()), s.bytes.size(),
+                  [this] { return nowMs_; });
+      pump_.EscapeTimeout();
+      pump_.Feed(forInput);
+      buttons_ = pump_.Buttons();
       break;
     case Step::kBreak:
       // The keyboard interrupt stores Ctrl-Break as key word 0 and raises
@@ -175,6 +193,13 @@ void HeadlessHost::Idle(std::int64_t untilMs) {
   MeasureTerminal();
   if (++idleWithoutStep_ > kRunawayIdles) throw ScriptExhausted{true};
   const bool forInput = untilMs < 0;
+  const std::size_t sent = pump_.Waiting();
+  if (sent > 0 && pump_.Feed(forInput)) {
+    // What an earlier write sent goes first, as on a terminal.
+    buttons_ = pump_.Buttons();
+    if (pump_.Waiting() < sent) idleWithoutStep_ = 0;
+    return;
+  }
   bool announced = false;
   for (;;) {
     if (!script_.empty() && script_.front().kind == Step::kWait) {
@@ -194,7 +219,7 @@ void HeadlessHost::Idle(std::int64_t untilMs) {
             script_.front().kind != Step::kCheck) {
           Step s = std::move(script_.front());
           script_.pop_front();
-          Deliver(s);
+          Deliver(s, false);
         }
         return;
       }
@@ -233,7 +258,7 @@ void HeadlessHost::Idle(std::int64_t untilMs) {
     if (script_.empty()) throw ScriptExhausted{false};
     Step s = std::move(script_.front());
     script_.pop_front();
-    Deliver(s);
+    Deliver(s, true);
     return;
   }
 }

@@ -13,6 +13,11 @@
 //   input step then, as type-ahead; a wait for input jumps the clock to it.
 // - A deadline Idle moves the clock to its deadline unless a wait ends
 //   first. Nothing sleeps.
+// - Send(bytes) is one write of a terminal: the bytes are decoded as the
+//   terminal host decodes them (a sequence left unfinished at the end is
+//   taken as typed, as after the Esc timeout) and handed to the program by
+//   the terminal host's input pump: keys as type-ahead, mouse reports one
+//   per wait. Steps after it wait until the pump has given all it can.
 // - Check(fn) runs fn at the next point where the program waits for input
 //   with nothing waiting, that is, on the settled screen.
 // - When the program waits for input and the script is empty, Idle throws
@@ -32,6 +37,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/input_pump.h"
 #include "platform/terminal_keys.h"
 #include "util/types.h"
 
@@ -86,6 +92,8 @@ class HeadlessHost : public Host {
   HeadlessHost& MousePixels(int x, int y, Word buttons);
   // The user's break key (what SIGINT is on a terminal).
   HeadlessHost& Break();
+  // Bytes as a terminal sends them, in one write (see above).
+  HeadlessHost& Send(std::string_view bytes);
   HeadlessHost& Wait(std::int64_t ms);
   HeadlessHost& Check(std::function<void()> fn);
   bool ScriptEmpty() const { return script_.empty(); }
@@ -131,7 +139,7 @@ class HeadlessHost : public Host {
 
  private:
   struct Step {
-    enum Kind { kKey, kMouse, kBreak, kWait, kCheck };
+    enum Kind { kKey, kMouse, kBreak, kBytes, kWait, kCheck };
     explicit Step(Kind k) : kind(k) {}
     Kind kind;
     Word key = 0;
@@ -141,10 +149,11 @@ class HeadlessHost : public Host {
     Word buttons = 0;      // pixels: exact state
     std::int64_t ms = 0;
     std::function<void()> fn;
+    std::string bytes;
   };
   HeadlessHost& Push(Step s);
   void MeasureTerminal();
-  void Deliver(Step& s);
+  void Deliver(Step& s, bool forInput);
 
   std::deque<Step> script_;
   std::int64_t nowMs_ = 0;
@@ -154,6 +163,8 @@ class HeadlessHost : public Host {
   int stallKeyCount_ = 0;  // keys waiting at the last wait for input
   int stalls_ = 0;         // waits in a row that left them untouched
   std::shared_ptr<void> writer_;  // the terminal writer, made on first use
+  InputPump pump_;                // what Send steps decoded, not yet given
+  bool pumpStarted_ = false;
 };
 
 // Result of RunHeadless.

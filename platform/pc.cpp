@@ -544,7 +544,7 @@ int PcKeyCount() {
   int n = 0;
   Word at = PcBiosWord(kBiosKbdHead);
   const Word tail = PcBiosWord(kBiosKbdTail);
-  while (at != tail && n < 16) {
+  while (at != tail && n <= kKeyRingCapacity) {
     at = NextSlot(at);
     ++n;
   }

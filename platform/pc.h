@@ -157,8 +157,10 @@ Word PcEquipmentWord();                                             // int 11h
 
 bool PcKeyWaiting();         // 01h: a key word is in the ring
 Word PcKeyRead();            // 00h: removes and returns it; 0 when empty
+// Keys the ring holds at most: 16 slots, and the last is never filled.
+constexpr int kKeyRingCapacity = 15;
 // The host's side (the keyboard interrupt): appends at the tail; false and
-// dropped when the ring is full (15 keys).
+// dropped when the ring is full (kKeyRingCapacity keys).
 bool PcKeyPush(Word keyWord);
 int PcKeyCount();            // keys now in the ring
 

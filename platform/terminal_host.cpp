@@ -86,10 +86,48 @@ void Wake() {
   errno = saved;
 }
 
-void OnFatalSignal(int sig) {
+int HandledIndex(int sig) {
+  for (int i = 0; i < kHandledCount; ++i)
+    if (kHandledSignals[i] == sig) return i;
+  return -1;
+}
+
+bool IsFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
+
+// The terminal is given back first, then the signal goes where it would
+// have gone without us: to the action installed before (a sanitizer's
+// report, a caller's handler), or its default course. Async-signal-safe.
+void OnFatalSignal(int sig, siginfo_t* info, void* context) {
   RestoreTty();
-  signal(sig, SIG_DFL);
-  raise(sig);  // delivered as the handler returns: the signal takes its course
+  const int i = HandledIndex(sig);
+  struct sigaction previous;
+  std::memset(&previous, 0, sizeof previous);  // SIG_DFL
+  if (i >= 0) previous = gPreviousActions[i];
+  const bool hasHandler = (previous.sa_flags & SA_SIGINFO) ? previous.sa_sigaction != nullptr
+                                                           : (previous.sa_handler != SIG_DFL &&
+                                                              previous.sa_handler != SIG_IGN);
+  if (!hasHandler && (previous.sa_handler == SIG_DFL || IsFault(sig))) {
+    signal(sig, SIG_DFL);
+    raise(sig);  // delivered as the handler returns: the signal takes its course
+    return;
+  }
+  if (hasHandler) {
+    if (IsFault(sig)) {
+      // A fault comes back when the handler returns: from then on it goes
+      // straight to the earlier action.
+      sigaction(sig, &previous, nullptr);
+    }
+    if (previous.sa_flags & SA_SIGINFO)
+      previous.sa_sigaction(sig, info, context);
+    else
+      previous.sa_handler(sig);
+    if (IsFault(sig)) return;
+  }
+  // Ignored before, or the earlier handler let the program go on: take the
+  // terminal again and have the next wait redraw it.
+  TakeTty();
+  gResumeFlag = 1;
+  Wake();
 }
 
 void OnBreakSignal(int) {
@@ -156,37 +194,6 @@ bool LocaleIsUtf8() {
 
 }  // namespace
 
-void ComposePcFrame(std::vector<Word>& cells, TerminalFrame& f) {
-  const int cols = PcScreenColumns(), rows = PcScreenRows();
-  cells.resize(std::size_t(cols) * rows);
-  for (int r = 0; r < rows; ++r) {
-    Word* to = cells.data() + std::size_t(r) * cols;
-    if (const Word* row = PcVisibleRow(r)) {
-      std::memcpy(to, row, std::size_t(cols) * sizeof(Word));
-    } else {
-      for (int c = 0; c < cols; ++c) to[c] = PcVisibleCell(r, c);
-    }
-  }
-  int pc = 0, pr = 0;
-  if (PcPointerCell(pc, pr) && pc >= 0 && pc < cols && pr >= 0 && pr < rows) {
-    // The software pointer: shown, never written into video memory.
-    const PcMouseState& m = PcMouse();
-    Word& cell = cells[std::size_t(pr) * cols + pc];
-    cell = Word((cell & m.screenMask) ^ m.cursorMask);
-  }
-  f.columns = cols;
-  f.rows = rows;
-  f.cells = cells.data();
-  Byte mode = 0, columns = 0, page = 0;
-  PcVideoReadMode(mode, columns, page);
-  f.mono = (mode & 0x7F) == 7;
-  PcCursorState cur = PcCursor();
-  f.cursorVisible = cur.visible;
-  f.cursorRow = cur.row;
-  f.cursorCol = cur.col;
-  f.cursorStyle = ClassifyCursor(cur.first, cur.last, PcCellScanLines());
-}
-
 TerminalHost::~TerminalHost() { Stop(); }
 
 bool TerminalHost::Start(std::string& error) {
@@ -224,8 +231,7 @@ bool TerminalHost::StartOnFd(int fd, std::string& error) {
   caps.trueColor = colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
                                  std::strcmp(colorterm, "24bit") == 0);
   InitTerminalWriter(writer_, caps);
-  InitInputDecoder(decoder_, caps.utf8, Byte(gSavedMode.c_cc[VERASE]));
-  escDelayMs_ = EscapeDelayMs();
+  pump_.Start(caps.utf8, Byte(gSavedMode.c_cc[VERASE]), EscapeDelayMs());
   startNs_ = MonotonicNs();
 
   // Raw mode: every byte as typed, no echo, no signals from keys (Ctrl-C,
@@ -250,12 +256,16 @@ bool TerminalHost::StartOnFd(int fd, std::string& error) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
-    sa.sa_handler = OnFatalSignal;
-    if (sig == SIGINT) sa.sa_handler = OnBreakSignal;
-    if (sig == SIGWINCH) sa.sa_handler = OnWinchSignal;
-    if (sig == SIGCONT) sa.sa_handler = OnContSignal;
-    if (sig == SIGTSTP) sa.sa_handler = OnStopSignal;
-    if (sig == SIGINT || sig == SIGWINCH || sig == SIGCONT) sa.sa_flags = SA_RESTART;
+    if (sig == SIGINT || sig == SIGWINCH || sig == SIGCONT || sig == SIGTSTP) {
+      sa.sa_handler = sig == SIGINT     ? OnBreakSignal
+                      : sig == SIGWINCH ? OnWinchSignal
+                      : sig == SIGCONT  ? OnContSignal
+                                        : OnStopSignal;
+      if (sig != SIGTSTP) sa.sa_flags = SA_RESTART;
+    } else {
+      sa.sa_sigaction = OnFatalSignal;
+      sa.sa_flags = SA_SIGINFO;
+    }
     sigaction(sig, &sa, &gPreviousActions[i]);
   }
   TakeTty();
@@ -264,8 +274,7 @@ bool TerminalHost::StartOnFd(int fd, std::string& error) {
   InvalidateTerminal(writer_);
   presentedGeneration_ = ~std::uint64_t(0);
   bellsRung_ = PcBellCount();
-  const PcMouseState& m = PcMouse();
-  mouse_.buttons = Byte(m.buttons);
+  pump_.SetButtons(Byte(PcMouse().buttons));
   return true;
 }
 
@@ -328,47 +337,6 @@ void TerminalHost::Present() {
   Send(out_);
 }
 
-void TerminalHost::Deliver(std::vector<InputEvent>& events) {
-  for (const InputEvent& e : events) {
-    // Plain motion only moves the pointer: a newer position replaces an
-    // older one still waiting.
-    if (e.kind == InputEvent::Mouse && e.mouse.kind == MouseReport::Motion && !backlog_.empty() &&
-        backlog_.back().kind == InputEvent::Mouse &&
-        backlog_.back().mouse.kind == MouseReport::Motion &&
-        backlog_.back().mouse.button == e.mouse.button) {
-      backlog_.back() = e;
-      continue;
-    }
-    if (backlog_.size() < kBacklogLimit) backlog_.push_back(e);
-  }
-  events.clear();
-}
-
-bool TerminalHost::FeedBacklog() {
-  // Keys go into the type-ahead ring as far as it has room, so a paste is
-  // not cut at 15 keys. A mouse event waits until the keys before it have
-  // been read, and only one is given per wait: the program polls the
-  // driver's state, and a press and its release given together would look
-  // like no click at all.
-  bool fed = false;
-  while (!backlog_.empty()) {
-    const InputEvent& e = backlog_.front();
-    if (e.kind == InputEvent::Key) {
-      if (PcKeyCount() >= 15) break;
-      PcKeyPush(e.key);
-      backlog_.pop_front();
-      fed = true;
-      continue;
-    }
-    if (fed || PcKeyCount() > 0) break;
-    TrackMouse(mouse_, e.mouse);
-    PcMouseInputCell(e.mouse.col - 1, e.mouse.row - 1, mouse_.buttons);
-    backlog_.pop_front();
-    return true;
-  }
-  return fed || PcKeyCount() > 0;
-}
-
 bool TerminalHost::HandleSignals() {
   if (gResumeFlag) {
     gResumeFlag = 0;
@@ -396,13 +364,15 @@ bool TerminalHost::HandleSignals() {
 void TerminalHost::Idle(std::int64_t untilMs) {
   if (!started_) return;
   Present();
-  if (!backlog_.empty() && FeedBacklog()) return;
+  const bool forInput = untilMs < 0;
+  if (pump_.Feed(forInput)) return;
+  // Nothing to give: sleep until the terminal sends more, a signal, the
+  // deadline or the end of the Esc timeout.
   for (;;) {
-    events_.clear();
     if (HandleSignals()) return;  // the break key is input
     // The clock is read only when a deadline or an unfinished sequence needs
     // it: waiting for a key costs one poll and one read.
-    const bool pending = DecodePending(decoder_);
+    const bool pending = pump_.EscapePending();
     const std::int64_t now = untilMs >= 0 || pending ? NowMs() : 0;
     int timeout = -1;
     if (untilMs >= 0) {
@@ -410,12 +380,10 @@ void TerminalHost::Idle(std::int64_t untilMs) {
       timeout = int(untilMs - now);
     }
     if (pending) {
-      const std::int64_t left = pendingSinceMs_ + escDelayMs_ - now;
+      const std::int64_t left = pump_.EscapeLeftMs(now);
       if (left <= 0) {
-        DecodeTimeout(decoder_, events_);
-        pendingSinceMs_ = -1;
-        Deliver(events_);
-        if (FeedBacklog()) return;
+        pump_.EscapeTimeout();
+        if (pump_.Feed(forInput)) return;
         continue;
       }
       if (timeout < 0 || left < timeout) timeout = int(left);
@@ -435,14 +403,8 @@ void TerminalHost::Idle(std::int64_t untilMs) {
       Byte buf[4096];
       ssize_t n = read(fd_, buf, sizeof buf);
       if (n > 0) {
-        const bool wasPending = DecodePending(decoder_);
-        DecodeBytes(decoder_, buf, std::size_t(n), events_);
-        if (!DecodePending(decoder_))
-          pendingSinceMs_ = -1;
-        else if (!wasPending || !events_.empty())
-          pendingSinceMs_ = NowMs();
-        Deliver(events_);
-        if (FeedBacklog()) return;
+        pump_.Bytes(buf, std::size_t(n), [this] { return NowMs(); });
+        if (pump_.Feed(forInput)) return;
         continue;
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -6,26 +6,24 @@
 //
 // The terminal is given back on every way out: Stop(), exit(), SIGTERM,
 // SIGHUP, SIGQUIT, SIGPIPE and crashes (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-// SIGABRT: restored, then the signal takes its course). SIGTSTP from outside
+// SIGABRT). On those signals it is restored first, then the signal goes on
+// to the action installed before the host (a sanitizer's report, a caller's
+// handler) or takes its default course; one that was ignored before is
+// ignored still, and the terminal is taken again. SIGTSTP from outside
 // gives the terminal back, stops, and takes it again on SIGCONT. SIGINT is the
 // PC's break key; the keyboard's own Ctrl-C is an ordinary key.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/terminal_input.h"
+#include "platform/input_pump.h"
+#include "platform/pc_frame.h"
 #include "platform/terminal_output.h"
 
 namespace tdms {
-
-// The frame the terminal is to show, from the PC model: the visible cells
-// with the mouse pointer applied, the cursor, and whether the adapter is
-// monochrome. cells holds the cell data the frame points to.
-void ComposePcFrame(std::vector<Word>& cells, TerminalFrame& frame);
 
 class TerminalHost : public Host {
  public:
@@ -53,25 +51,17 @@ class TerminalHost : public Host {
 
  private:
   bool HandleSignals();  // true when it delivered the break key
-  void Deliver(std::vector<InputEvent>& events);  // into the backlog
-  bool FeedBacklog();  // true when the program has input to read
-  static constexpr std::size_t kBacklogLimit = 4096;
   void ReadSize();
   void Send(const std::string& bytes);
 
   bool started_ = false;
   int fd_ = -1;
   TerminalWriter writer_;
-  InputDecoder decoder_;
-  MouseTracker mouse_;
-  std::vector<InputEvent> events_;
-  std::deque<InputEvent> backlog_;  // decoded, not yet given to the PC
+  InputPump pump_;
   std::vector<Word> frame_;
   std::string out_;
   std::uint64_t presentedGeneration_ = ~std::uint64_t(0);
   std::uint32_t bellsRung_ = 0;
-  std::int64_t pendingSinceMs_ = -1;  // when an unfinished sequence began
-  int escDelayMs_ = 25;
   std::int64_t startNs_ = 0;
 };
 

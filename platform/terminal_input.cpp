@@ -25,29 +25,29 @@ struct NamedKeyWords {
 };
 
 constexpr NamedKeyWords kNamedKeys[kNamedKeyCount] = {
-    {0x4800, 0x4800, 0x8D00, 0x9800},  // Up
-    {0x5000, 0x5000, 0x9100, 0xA000},  // Down
-    {0x4D00, 0x4D00, 0x7400, 0x9D00},  // Right
-    {0x4B00, 0x4B00, 0x7300, 0x9B00},  // Left
-    {0x4700, 0x4700, 0x7700, 0x9700},  // Home
-    {0x4F00, 0x4F00, 0x7500, 0x9F00},  // End
-    {0x5200, 0x5200, 0x9200, 0xA200},  // Ins
-    {0x5300, 0x5300, 0x9300, 0xA300},  // Del
-    {0x4900, 0x4900, 0x8400, 0x9900},  // PgUp
-    {0x5100, 0x5100, 0x7600, 0xA100},  // PgDn
-    {0x3B00, 0x5400, 0x5E00, 0x6800},  // F1
-    {0x3C00, 0x5500, 0x5F00, 0x6900},  // F2
-    {0x3D00, 0x5600, 0x6000, 0x6A00},  // F3
-    {0x3E00, 0x5700, 0x6100, 0x6B00},  // F4
-    {0x3F00, 0x5800, 0x6200, 0x6C00},  // F5
-    {0x4000, 0x5900, 0x6300, 0x6D00},  // F6
-    {0x4100, 0x5A00, 0x6400, 0x6E00},  // F7
-    {0x4200, 0x5B00, 0x6500, 0x6F00},  // F8
-    {0x4300, 0x5C00, 0x6600, 0x7000},  // F9
-    {0x4400, 0x5D00, 0x6700, 0x7100},  // F10
-    {0x8500, 0x8700, 0x8900, 0x8B00},  // F11
-    {0x8600, 0x8800, 0x8A00, 0x8C00},  // F12
-    {0x0F00, 0x0F00, 0x0F00, 0x0F00},  // Shift-Tab
+    {keys::kUp, keys::kUp, keys::kCtrlUp, keys::kAltUp},
+    {keys::kDown, keys::kDown, keys::kCtrlDown, keys::kAltDown},
+    {keys::kRight, keys::kRight, keys::kCtrlRight, keys::kAltRight},
+    {keys::kLeft, keys::kLeft, keys::kCtrlLeft, keys::kAltLeft},
+    {keys::kHome, keys::kHome, keys::kCtrlHome, keys::kAltHome},
+    {keys::kEnd, keys::kEnd, keys::kCtrlEnd, keys::kAltEnd},
+    {keys::kIns, keys::kIns, keys::kCtrlIns, keys::kAltIns},
+    {keys::kDel, keys::kDel, keys::kCtrlDel, keys::kAltDel},
+    {keys::kPgUp, keys::kPgUp, keys::kCtrlPgUp, keys::kAltPgUp},
+    {keys::kPgDn, keys::kPgDn, keys::kCtrlPgDn, keys::kAltPgDn},
+    {keys::F(1), keys::ShiftF(1), keys::CtrlF(1), keys::AltF(1)},
+    {keys::F(2), keys::ShiftF(2), keys::CtrlF(2), keys::AltF(2)},
+    {keys::F(3), keys::ShiftF(3), keys::CtrlF(3), keys::AltF(3)},
+    {keys::F(4), keys::ShiftF(4), keys::CtrlF(4), keys::AltF(4)},
+    {keys::F(5), keys::ShiftF(5), keys::CtrlF(5), keys::AltF(5)},
+    {keys::F(6), keys::ShiftF(6), keys::CtrlF(6), keys::AltF(6)},
+    {keys::F(7), keys::ShiftF(7), keys::CtrlF(7), keys::AltF(7)},
+    {keys::F(8), keys::ShiftF(8), keys::CtrlF(8), keys::AltF(8)},
+    {keys::F(9), keys::ShiftF(9), keys::CtrlF(9), keys::AltF(9)},
+    {keys::F(10), keys::ShiftF(10), keys::CtrlF(10), keys::AltF(10)},
+    {keys::kF11, keys::kShiftF11, keys::kCtrlF11, keys::kAltF11},
+    {keys::kF12, keys::kShiftF12, keys::kCtrlF12, keys::kAltF12},
+    {keys::kShiftTab, keys::kShiftTab, keys::kShiftTab, keys::kShiftTab},
 };
 
 // CSI n ~ : VT220 editing keys and function keys (rxvt, PuTTY and the Linux
@@ -69,6 +69,21 @@ constexpr TildeKey kShiftedTildeKeys[] = {
     {31, kF7}, {32, kF8}, {33, kF9}, {34, kF10},
 };
 
+// Sequences of a fixed shape outside the CSI grammar, matched whole: the
+// Linux console's F1-F5, and rxvt's Shift forms, which end in '$' (to the
+// grammar an intermediate byte that a final would have to follow).
+struct FixedSequence {
+  const char* bytes;
+  Word key;
+};
+constexpr FixedSequence kFixedSequences[] = {
+    {"\x1b[[A", keys::F(1)},      {"\x1b[[B", keys::F(2)},      {"\x1b[[C", keys::F(3)},
+    {"\x1b[[D", keys::F(4)},      {"\x1b[[E", keys::F(5)},      {"\x1b[2$", keys::kIns},
+    {"\x1b[3$", keys::kDel},      {"\x1b[5$", keys::kPgUp},     {"\x1b[6$", keys::kPgDn},
+    {"\x1b[7$", keys::kHome},     {"\x1b[8$", keys::kEnd},      {"\x1b[23$", keys::kShiftF11},
+    {"\x1b[24$", keys::kShiftF12},
+};
+
 // Final bytes of CSI 1;m X and SS3 X forms.
 struct FinalKey {
   char final;
@@ -78,22 +93,6 @@ constexpr FinalKey kFinalKeys[] = {
     {'A', kUp},  {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},
     {'F', kEnd}, {'P', kF1},   {'Q', kF2},    {'R', kF3},   {'S', kF4},
     {'Z', kBackTab},
-};
-
-// US keyboard scan codes of the printable ASCII characters 20h-7Eh.
-constexpr Byte kCharScan[95] = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //  !"#$%&'
-    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ()*+,-./
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 01234567
-    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 89:;<=>?
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ABCDEFG
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // HIJKLMNO
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // PQRSTUVW
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // XYZ[\]^_
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // `abcdefg
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // hijklmno
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // pqrstuvw
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // xyz{|}~
 };
 
 // Modifier bits of xterm's parameter m (sent as 1 + bits).
@@ -123,20 +122,19 @@ void EmitMouse(std::vector<InputEvent>& out, const MouseReport& m) {
 
 // Key word of a single byte below 80h typed on its own.
 Word ByteKeyWord(const InputDecoder& d, Byte b) {
-  if (b == 0x08 || b == 0x7F) return b == d.eraseChar ? 0x0E08 : 0x0E7F;
+  if (b == 0x08 || b == 0x7F) return b == d.eraseChar ? keys::kBackspace : keys::kCtrlBackspace;
   switch (b) {
-    case 0x00: return 0x0300;  // Ctrl-@ (Ctrl-2 on the PC)
-    case 0x09: return 0x0F09;
-    case 0x0A: return 0x240A;  // Ctrl-J
-    case 0x0D: return 0x1C0D;
-    case 0x1B: return 0x011B;
-    case 0x1C: return 0x2B1C;
-    case 0x1D: return 0x1B1D;
-    case 0x1E: return 0x071E;
-    case 0x1F: return 0x0C1F;
+    case 0x00: return keys::kCtrl2;  // Ctrl-@ (Ctrl-2 on the PC)
+    case 0x09: return keys::kTab;
+    case 0x0D: return keys::kEnter;
+    case 0x1B: return keys::kEsc;
+    case 0x1C: return keys::kCtrlBackslash;
+    case 0x1D: return keys::kCtrlRightBracket;
+    case 0x1E: return keys::kCtrlCaret;
+    case 0x1F: return keys::kCtrlUnderscore;
     default: break;
   }
-  if (b < 0x20) return Word(kCharScan['a' + b - 1 - 0x20] << 8 | b);
+  if (b < 0x20) return keys::Ctrl(char('A' + b - 1));  // ^J too: LF is not Enter here
   return CharKeyWord(b);
 }
 
@@ -146,18 +144,18 @@ Word CodepointKeyWord(const InputDecoder& d, long code, int mods) {
   const bool ctrl = mods & kModCtrl, alt = mods & (kModAlt | kModMeta);
   switch (code) {
     case 9:
-      if (mods & kModShift) return 0x0F00;
-      return ctrl ? 0x9400 : alt ? 0xA500 : 0x0F09;
-    case 13: return ctrl ? 0x1C0A : alt ? 0x1C00 : 0x1C0D;
-    case 27: return alt ? 0x0100 : 0x011B;
+      if (mods & kModShift) return keys::kShiftTab;
+      return ctrl ? keys::kCtrlTab : alt ? keys::kAltTab : keys::kTab;
+    case 13: return ctrl ? keys::kCtrlEnter : alt ? keys::kAltEnter : keys::kEnter;
+    case 27: return alt ? keys::kAltEsc : keys::kEsc;
     case 8:
-    case 127: return ctrl ? 0x0E7F : alt ? 0x0E00 : 0x0E08;
+    case 127: return ctrl ? keys::kCtrlBackspace : alt ? keys::kAltBackspace : keys::kBackspace;
     default: break;
   }
   if (code >= 0x20 && code < 0x7F) {
     Byte c = Byte(code);
     if (ctrl) {
-      if (c == ' ' || c == '@' || c == '2') return 0x0300;
+      if (c == ' ' || c == '@' || c == '2') return keys::kCtrl2;
       Byte up = (c >= 'a' && c <= 'z') ? Byte(c - 32) : c;
       if (up >= 0x40 && up <= 0x5F) return ByteKeyWord(d, Byte(up - 0x40));
       return CharKeyWord(c);
@@ -342,7 +340,7 @@ std::size_t ParseFront(InputDecoder& d, bool atTimeout, std::vector<InputEvent>&
 
   if (len == 1) {
     if (!atTimeout) return 0;
-    EmitKey(out, 0x011B);
+    EmitKey(out, keys::kEsc);
     return 1;
   }
   const Byte b1 = buf[1];
@@ -352,11 +350,17 @@ std::size_t ParseFront(InputDecoder& d, bool atTimeout, std::vector<InputEvent>&
       EmitKey(out, AltKeyWord(b1));  // Alt-[ or Alt-O typed slowly
       return 2;
     }
-    if (b1 == '[' && buf[2] == '[') {  // Linux console F1-F5: ESC [ [ A-E
-      if (len == 3) return atTimeout ? 3 : 0;
-      if (buf[3] >= 'A' && buf[3] <= 'E') EmitKey(out, NamedWord(NamedKey(kF1 + buf[3] - 'A'), 0));
-      return 4;
+    bool partOfFixed = false;
+    for (const FixedSequence& f : kFixedSequences) {
+      const std::size_t n = std::strlen(f.bytes);
+      if (std::memcmp(buf, f.bytes, len < n ? len : n) != 0) continue;
+      if (len >= n) {
+        EmitKey(out, f.key);
+        return n;
+      }
+      partOfFixed = true;
     }
+    if (partOfFixed && !atTimeout) return 0;
     if (b1 == '[' && buf[2] == 'M') {  // X10 mouse: ESC [ M b x y
       if (len < 6) return atTimeout ? len : 0;
       int cb = buf[3] - 32;
@@ -380,7 +384,7 @@ std::size_t ParseFront(InputDecoder& d, bool atTimeout, std::vector<InputEvent>&
     if (b1 == 'O') {
       // SS3: application cursor and function keys, keypad Enter.
       if (c.final == 'M') {
-        EmitKey(out, 0x1C0D);
+        EmitKey(out, keys::kEnter);
       } else if (c.final >= 'a' && c.final <= 'd') {
         EmitKey(out, NamedWord(NamedKey(kUp + (c.final - 'a')), kModCtrl));  // rxvt Ctrl-arrows
       } else {
@@ -394,16 +398,16 @@ std::size_t ParseFront(InputDecoder& d, bool atTimeout, std::vector<InputEvent>&
     return std::size_t(r);
   }
   if (b1 == kEsc) {
-    EmitKey(out, 0x011B);
+    EmitKey(out, keys::kEsc);
     return 1;
   }
   // Esc as the Alt prefix (xterm's metaSendsEscape, tmux, VTE, the console).
   Word w = 0;
   switch (b1) {
     case 0x08:
-    case 0x7F: w = 0x0E00; break;
-    case 0x09: w = 0xA500; break;
-    case 0x0D: w = 0x1C00; break;
+    case 0x7F: w = keys::kAltBackspace; break;
+    case 0x09: w = keys::kAltTab; break;
+    case 0x0D: w = keys::kAltEnter; break;
     default:
       if (b1 >= 0x20 && b1 < 0x7F) w = AltKeyWord(b1);
       break;
@@ -412,7 +416,7 @@ std::size_t ParseFront(InputDecoder& d, bool atTimeout, std::vector<InputEvent>&
     EmitKey(out, w);
     return 2;
   }
-  EmitKey(out, 0x011B);
+  EmitKey(out, keys::kEsc);
   return 1;
 }
 
@@ -485,34 +489,6 @@ int EscapeDelayMs() {
     if (end && *end == 0 && v >= 0 && v <= 1000) return int(v);
   }
   return 25;
-}
-
-Word CharKeyWord(Byte c) {
-  if (c >= 0x20 && c < 0x7F) return Word(kCharScan[c - 0x20] << 8 | c);
-  return c;
-}
-
-Word AltKeyWord(Byte c) {
-  if (c >= 'A' && c <= 'Z') c = Byte(c + 32);
-  if (c >= 'a' && c <= 'z') return Word(kCharScan[c - 0x20] << 8);
-  if (c >= '1' && c <= '9') return Word((0x78 + c - '1') << 8);
-  switch (c) {
-    case '0': return 0x8100;
-    case '-': return 0x8200;
-    case '=': return 0x8300;
-    case '[': return 0x1A00;
-    case ']': return 0x1B00;
-    case ';': return 0x2700;
-    case '\'': return 0x2800;
-    case '`': return 0x2900;
-    case '\\': return 0x2B00;
-    case ',': return 0x3300;
-    case '.': return 0x3400;
-    case '/': return 0x3500;
-    case ' ': return 0x3920;
-    default: break;
-  }
-  return 0;
 }
 
 }  // namespace tdms

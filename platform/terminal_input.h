@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/terminal_keys.h"
 #include "util/types.h"
 
 namespace tdms {
@@ -83,13 +84,5 @@ DriverEvent TrackMouse(MouseTracker& t, const MouseReport& m);
 // Milliseconds to wait for the rest of a sequence: TDMS_ESCDELAY from the
 // environment when set (0-1000), else 25.
 int EscapeDelayMs();
-
-// BIOS key word of a plain character typed on a US keyboard (scan code and
-// character); characters above 7Fh get scan code 0.
-Word CharKeyWord(Byte c);
-
-// BIOS key word of Alt with character c (Alt-X 2D00h, Alt-1 7800h ...), or
-// 0 when the PC keyboard has no such combination.
-Word AltKeyWord(Byte c);
 
 }  // namespace tdms

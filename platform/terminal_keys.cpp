@@ -1,6 +1,5 @@
 #include "platform/terminal_keys.h"
 
-#include "platform/terminal_input.h"
 
 namespace tdms::keys {
 
@@ -37,6 +36,22 @@ constexpr ScanName kExtendedNames[] = {
     {0xEF, "Mouse left"},
 };
 
+// US keyboard scan codes of the printable ASCII characters 20h-7Eh.
+constexpr Byte kCharScan[95] = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //  !"#$%&'
+    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ()*+,-./
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 01234567
+    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 89:;<=>?
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ABCDEFG
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // HIJKLMNO
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // PQRSTUVW
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // XYZ[\]^_
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // `abcdefg
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // hijklmno
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // pqrstuvw
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // xyz{|}~
+};
+
 // Letters in the order of their scan codes 10h-19h, 1Eh-26h, 2Ch-32h.
 constexpr char kQwerty[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
 
@@ -58,15 +73,15 @@ Word OfChar(Byte c) {
     case 0x1B: return kEsc;
     case 0x08: return kBackspace;
     case 0x7F: return kCtrlBackspace;
-    case 0x00: return 0x0300;
+    case 0x00: return kCtrl2;
     default: break;
   }
   if (c >= 1 && c <= 26) return Ctrl(char('A' + c - 1));
   switch (c) {
-    case 0x1C: return 0x2B1C;
-    case 0x1D: return 0x1B1D;
-    case 0x1E: return 0x071E;
-    case 0x1F: return 0x0C1F;
+    case 0x1C: return kCtrlBackslash;
+    case 0x1D: return kCtrlRightBracket;
+    case 0x1E: return kCtrlCaret;
+    case 0x1F: return kCtrlUnderscore;
     default: break;
   }
   return CharKeyWord(c);
@@ -75,10 +90,10 @@ Word OfChar(Byte c) {
 std::string Name(Word w) {
   const Byte scan = Byte(w >> 8), ch = Byte(w & 0xFF);
   switch (w) {
-    case 0x0000: return "Ctrl-Break";
+    case kCtrlBreak: return "Ctrl-Break";
     case kEsc: return "Esc";
     case kEnter: return "Enter";
-    case 0x1C0A: return "Ctrl-Enter";
+    case kCtrlEnter: return "Ctrl-Enter";
     case kTab: return "Tab";
     case kBackspace: return "Backspace";
     case kCtrlBackspace: return "Ctrl-Backspace";
@@ -108,3 +123,35 @@ std::string Name(Word w) {
 }
 
 }  // namespace tdms::keys
+
+namespace tdms {
+
+Word CharKeyWord(Byte c) {
+  if (c >= 0x20 && c < 0x7F) return Word(keys::kCharScan[c - 0x20] << 8 | c);
+  return c;
+}
+
+Word AltKeyWord(Byte c) {
+  if (c >= 'A' && c <= 'Z') c = Byte(c + 32);
+  if (c >= 'a' && c <= 'z') return Word(keys::kCharScan[c - 0x20] << 8);
+  if (c >= '1' && c <= '9') return Word((0x78 + c - '1') << 8);
+  switch (c) {
+    case '0': return 0x8100;
+    case '-': return 0x8200;
+    case '=': return 0x8300;
+    case '[': return 0x1A00;
+    case ']': return 0x1B00;
+    case ';': return 0x2700;
+    case '\'': return 0x2800;
+    case '`': return 0x2900;
+    case '\\': return 0x2B00;
+    case ',': return 0x3300;
+    case '.': return 0x3400;
+    case '/': return 0x3500;
+    case ' ': return 0x3920;
+    default: break;
+  }
+  return 0;
+}
+
+}  // namespace tdms

@@ -32,14 +32,51 @@ constexpr Word kCtrlHome = 0x7700;
 constexpr Word kCtrlEnd = 0x7500;
 constexpr Word kCtrlPgUp = 0x8400;
 constexpr Word kCtrlPgDn = 0x7600;
+constexpr Word kCtrlUp = 0x8D00;
+constexpr Word kCtrlDown = 0x9100;
+constexpr Word kCtrlIns = 0x9200;
+constexpr Word kCtrlDel = 0x9300;
+constexpr Word kAltUp = 0x9800;
+constexpr Word kAltDown = 0xA000;
+constexpr Word kAltLeft = 0x9B00;
+constexpr Word kAltRight = 0x9D00;
+constexpr Word kAltHome = 0x9700;
+constexpr Word kAltEnd = 0x9F00;
+constexpr Word kAltPgUp = 0x9900;
+constexpr Word kAltPgDn = 0xA100;
+constexpr Word kAltIns = 0xA200;
+constexpr Word kAltDel = 0xA300;
+constexpr Word kCtrlTab = 0x9400;
+constexpr Word kAltTab = 0xA500;
+constexpr Word kCtrlEnter = 0x1C0A;
+constexpr Word kAltEnter = 0x1C00;
+constexpr Word kAltEsc = 0x0100;
+constexpr Word kAltBackspace = 0x0E00;
+constexpr Word kCtrl2 = 0x0300;  // Ctrl-@ and Ctrl-2: character 0
+constexpr Word kCtrlBackslash = 0x2B1C;
+constexpr Word kCtrlRightBracket = 0x1B1D;
+constexpr Word kCtrlCaret = 0x071E;
+constexpr Word kCtrlUnderscore = 0x0C1F;
+constexpr Word kF11 = 0x8500;
+constexpr Word kF12 = 0x8600;
+constexpr Word kShiftF11 = 0x8700;
+constexpr Word kShiftF12 = 0x8800;
+constexpr Word kCtrlF11 = 0x8900;
+constexpr Word kCtrlF12 = 0x8A00;
+constexpr Word kAltF11 = 0x8B00;
+constexpr Word kAltF12 = 0x8C00;
 constexpr Word kCtrlBreak = 0x0000;  // what the BIOS stores for Ctrl-Break
 constexpr Word kMouseLeft = 0xEF00;
 constexpr Word kMouseRight = 0xEE00;
 constexpr Word kMouseBoth = 0xED00;
 constexpr Word kMouseMiddle = 0xEC00;
 
-// F1 to F10 (3B00h-4400h); n outside 1-10 gives 0.
+// F1 to F10 (3B00h-4400h) plain, with Shift (5400h-5D00h), Ctrl
+// (5E00h-6700h) and Alt (6800h-7100h); n outside 1-10 gives 0.
 constexpr Word F(int n) { return n >= 1 && n <= 10 ? Word((0x3A + n) << 8) : 0; }
+constexpr Word ShiftF(int n) { return n >= 1 && n <= 10 ? Word((0x53 + n) << 8) : 0; }
+constexpr Word CtrlF(int n) { return n >= 1 && n <= 10 ? Word((0x5D + n) << 8) : 0; }
+constexpr Word AltF(int n) { return n >= 1 && n <= 10 ? Word((0x67 + n) << 8) : 0; }
 
 // Ctrl with a letter (either case): ^A 1E01h ... ^Z 2C1Ah.
 Word Ctrl(char letter);
@@ -57,3 +94,15 @@ Word OfChar(Byte c);
 std::string Name(Word w);
 
 }  // namespace tdms::keys
+
+namespace tdms {
+
+// BIOS key word of a plain character typed on a US keyboard (scan code and
+// character); characters above 7Fh get scan code 0.
+Word CharKeyWord(Byte c);
+
+// BIOS key word of Alt with character c (Alt-X 2D00h, Alt-1 7800h ...), or
+// 0 when the PC keyboard has no such combination.
+Word AltKeyWord(Byte c);
+
+}  // namespace tdms

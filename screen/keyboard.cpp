@@ -74,7 +74,9 @@ void QueueKey(Word w) {
 }
 
 void QueueKeys(const std::string& s) {
-  const std::size_t n = s.size() < 15 ? s.size() : 15;
+  // The cut is the ring's capacity: more could never fit.
+  const std::size_t cap = std::size_t(kKeyRingCapacity);
+  const std::size_t n = s.size() < cap ? s.size() : cap;
   for (std::size_t i = 0; i < n; ++i) QueueKey(Byte(s[i]));
 }
 

@@ -5,16 +5,19 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/pc_frame.h"
 
 namespace tdms {
 namespace {
@@ -253,6 +256,145 @@ TEST(ComposePcFrame, CursorAndAdapter) {
     } else {
       EXPECT_EQ(f.cursorStyle, c.style);
     }
+  }
+}
+
+}  // namespace
+}  // namespace tdms
+
+namespace tdms {
+namespace {
+
+// Fatal signals, each in a child process on a pseudo-terminal of its own:
+// the terminal is given back first, then the action installed before the
+// host runs (or the default one, or none when it was ignored).
+int gChildTty = -1;
+int gChildReport = -1;
+
+void Report(const char* what) {
+  struct termios t;
+  const bool cooked = tcgetattr(gChildTty, &t) == 0 && (t.c_lflag & ICANON);
+  std::string line = std::string(what) + (cooked ? " cooked" : " raw");
+  ssize_t ignored = write(gChildReport, line.data(), line.size());
+  (void)ignored;
+}
+void PlainHandler(int) {
+  Report("plain");
+  _exit(40);
+}
+void InfoHandler(int sig, siginfo_t* info, void*) {
+  Report(info && info->si_signo == sig ? "info" : "info without its record");
+  _exit(41);
+}
+
+enum class Before { Default, Ignored, Plain, Info };
+
+struct SignalCase {
+  int sig;
+  Before before;
+  const char* report;  // what the child wrote
+  int exitCode;        // -1: killed by the signal
+};
+
+TEST(TerminalHostSignals, RestoreThenChainToTheActionBefore) {
+  const SignalCase cases[] = {
+      {SIGTERM, Before::Plain, "plain cooked", 40},
+      {SIGHUP, Before::Plain, "plain cooked", 40},
+      {SIGSEGV, Before::Info, "info cooked", 41},
+      {SIGFPE, Before::Info, "info cooked", 41},
+      {SIGTERM, Before::Default, "", -1},
+      {SIGPIPE, Before::Ignored, "went on raw", 0},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "signal " << c.sig << ", action before " << int(c.before));
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    struct termios before;
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(report[0]);
+      gChildReport = report[1];
+      gChildTty = slave;
+      setenv("LC_ALL", "C.UTF-8", 1);
+      struct sigaction sa;
+      std::memset(&sa, 0, sizeof sa);
+      sigemptyset(&sa.sa_mask);
+      if (c.before == Before::Default) sa.sa_handler = SIG_DFL;
+      if (c.before == Before::Ignored) sa.sa_handler = SIG_IGN;
+      if (c.before == Before::Plain) sa.sa_handler = PlainHandler;
+      if (c.before == Before::Info) {
+        sa.sa_sigaction = InfoHandler;
+        sa.sa_flags = SA_SIGINFO;
+      }
+      sigaction(c.sig, &sa, nullptr);
+      PcPowerOn();
+      TerminalHost host;
+      std::string error;
+      if (!host.StartOnFd(dup(slave), error)) _exit(3);
+      raise(c.sig);
+      // Still here: the signal was ignored, and the host has the terminal.
+      Report("went on");
+      host.Stop();
+      _exit(0);
+    }
+    close(report[1]);
+    // Play the terminal until the child is gone, keeping what it sent.
+    std::string sent, said;
+    int status = 0;
+    int reportFd = report[0];
+    bool ended = false;
+    for (int waits = 0; waits < 500 && !ended; ++waits) {
+      struct pollfd p[2] = {{master, POLLIN, 0}, {reportFd, POLLIN, 0}};
+      poll(p, 2, 10);
+      char buf[4096];
+      if (p[0].revents & POLLIN) {
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n > 0) sent.append(buf, std::size_t(n));
+      }
+      if (p[1].revents & (POLLIN | POLLHUP)) {
+        ssize_t n = read(reportFd, buf, sizeof buf);
+        if (n > 0)
+          said.append(buf, std::size_t(n));
+        else
+          reportFd = -1;  // the child's end is closed: stop watching it
+      }
+      ended = waitpid(pid, &status, reportFd < 0 ? 0 : WNOHANG) == pid;
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the child did not end";
+    }
+    for (;;) {  // what the terminal still holds
+      struct pollfd p = {master, POLLIN, 0};
+      char buf[4096];
+      ssize_t n = poll(&p, 1, 0) > 0 ? read(master, buf, sizeof buf) : 0;
+      if (n <= 0) break;
+      sent.append(buf, std::size_t(n));
+    }
+    EXPECT_EQ(said, c.report);
+    if (c.exitCode < 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig);
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitCode) << status;
+    }
+    EXPECT_NE(sent.find("\x1b[?1049l"), std::string::npos) << "the alternate screen was not left";
+    struct termios after;
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    close(report[0]);
+    close(slave);
+    close(master);
   }
 }
 

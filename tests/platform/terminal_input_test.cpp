@@ -387,3 +387,56 @@ TEST(TerminalInput, RecoversFromAnyJunk) {
 
 }  // namespace
 }  // namespace tdms
+
+namespace tdms {
+namespace {
+
+TEST(TerminalInput, RxvtShiftFormsEndInADollar) {
+  // rxvt ends its Shift forms with '$', a byte the CSI grammar reads as an
+  // intermediate: the key must come at the '$' and the next byte stay a key.
+  const KeyCase cases[] = {
+      {"\x1b[23$", keys::kShiftF11, "rxvt Shift-F11"}, {"\x1b[24$", keys::kShiftF12, "rxvt Shift-F12"},
+      {"\x1b[2$", keys::kIns, "rxvt Shift-Ins"},       {"\x1b[3$", keys::kDel, "rxvt Shift-Del"},
+      {"\x1b[5$", keys::kPgUp, "rxvt Shift-PgUp"},     {"\x1b[6$", keys::kPgDn, "rxvt Shift-PgDn"},
+      {"\x1b[7$", keys::kHome, "rxvt Shift-Home"},     {"\x1b[8$", keys::kEnd, "rxvt Shift-End"},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.who);
+    EXPECT_EQ(KeysOf(Decode(c.bytes + "x")), (std::vector<Word>{c.key, 0x2D78}));
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      InputDecoder d;
+      InitInputDecoder(d, true, 0x7F);
+      std::vector<InputEvent> out;
+      DecodeBytes(d, reinterpret_cast<const Byte*>(c.bytes.data()), cut, out);
+      EXPECT_TRUE(out.empty() && DecodePending(d)) << "cut at " << cut;
+      DecodeBytes(d, reinterpret_cast<const Byte*>(c.bytes.data()) + cut, c.bytes.size() - cut, out);
+      EXPECT_FALSE(DecodePending(d)) << "cut at " << cut;
+      EXPECT_EQ(KeysOf(out), std::vector<Word>{c.key}) << "cut at " << cut;
+    }
+  }
+  // The Linux console's F1-F5 are followed by keys as typed.
+  EXPECT_EQ(KeysOf(Decode("\x1b[[Ex\x1b[[A")), (std::vector<Word>{keys::F(5), 0x2D78, keys::F(1)}));
+}
+
+TEST(KeyWords, OneVocabularyForHostsAndDecoder) {
+  // What a typist's character gives and what the terminal's byte gives
+  // agree wherever the byte means that key.
+  for (int c = 0x20; c < 0x7F; ++c) {
+    SCOPED_TRACE(c);
+    const std::string one(1, char(c));
+    EXPECT_EQ(KeysOf(Decode(one)), std::vector<Word>{keys::OfChar(Byte(c))});
+    EXPECT_EQ(CharKeyWord(Byte(c)), keys::OfChar(Byte(c)));
+  }
+  for (int c = 1; c < 0x20; ++c) {
+    if (c == 0x08 || c == 0x0A || c == 0x1B) continue;  // erase, ^J and Esc differ
+    SCOPED_TRACE(c);
+    EXPECT_EQ(KeysOf(Decode(std::string(1, char(c)))), std::vector<Word>{keys::OfChar(Byte(c))});
+  }
+  EXPECT_EQ(keys::ShiftF(1), 0x5400);
+  EXPECT_EQ(keys::CtrlF(10), 0x6700);
+  EXPECT_EQ(keys::AltF(5), 0x6C00);
+  EXPECT_EQ(AltKeyWord('x'), keys::Alt('x'));
+}
+
+}  // namespace
+}  // namespace tdms

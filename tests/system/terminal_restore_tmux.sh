@@ -71,6 +71,9 @@ start() {
 for route in keys:0 TERM:143 HUP:129 SEGV:139 ABRT:134; do
   name=${route%%:*}
   want=${route##*:}
+  # Built with AddressSanitizer, its handler was there first: the crash goes
+  # on to its report, which ends the program with status 1.
+  if [ "$name" = SEGV ] && grep -q __asan_init "$BIN/menumaker"; then want=1; fi
   start "$name" || continue
   if [ "$name" = keys ]; then
     T send-keys Escape
