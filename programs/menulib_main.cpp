@@ -53,6 +53,7 @@ const char kUsage[] =
     "                    under its name; with MENU only that menu, or the only\n"
     "                    one stored as MENU. A fault is reported with its JSON\n"
     "                    path and LIB is left as it was\n"
+    "  --help            show this help and exit\n"
     "\n"
     "A LIBRARY name without an extension gets .LIB. Names are found whatever\n"
     "their case on disk; '\\' may separate folders.\n"
