@@ -127,8 +127,7 @@ void AppendColour(Out& out, const TerminalCaps& caps, int colour, bool backgroun
     AppendNumber(out, kVgaRgb[colour][2]);
     return;
   }
-  int code = kAnsiOfPc[colour & 7] + (background ? 40 : 30) + ((colour & 8) ? 60 : 0);
-  AppendNumber(out, code);
+  AppendNumber(out, AnsiColourCode(colour, background));
 }
 
 // Brings the SGR state to what the cell needs (a blank needs only its
@@ -344,6 +343,20 @@ void ShowTooSmall(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
 }
 
 }  // namespace
+
+TerminalLook TerminalLookOf(Byte attr, bool mono) {
+  const CellLook k = LookOf(attr, mono);
+  return {k.fg, k.bg, k.blink != 0, k.underline != 0};
+}
+
+std::uint32_t PcColourRgb(int c) {
+  const Byte* rgb = kVgaRgb[c & 15];
+  return std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
+}
+
+int AnsiColourCode(int c, bool background) {
+  return kAnsiOfPc[c & 7] + (background ? 40 : 30) + ((c & 8) ? 60 : 0);
+}
 
 CursorStyle ClassifyCursor(Byte first, Byte last, int cellLines) {
   if ((first & 0x20) || first > last) return CursorStyle::Hidden;

@@ -56,6 +56,22 @@ struct TerminalWriter {
   int styleSent = -1;
 };
 
+// How a PC attribute looks on a terminal, as the writer sends it: colours
+// 0-15 (a monochrome adapter shows only black, grey and white), blink and
+// underline. Pictures of the screen (menulib show) use the same looks.
+struct TerminalLook {
+  int fg, bg;  // bg 0-7: the attribute's bit 7 is blink
+  bool blink, underline;
+};
+TerminalLook TerminalLookOf(Byte attr, bool mono);
+
+// The PC's colour c (0-15) as a VGA shows it, 0xRRGGBB.
+std::uint32_t PcColourRgb(int c);
+
+// The SGR colour code of PC colour c in the 16-colour set: 30-37 and 90-97
+// as foreground, 40-47 and 100-107 as background.
+int AnsiColourCode(int c, bool background);
+
 void InitTerminalWriter(TerminalWriter& w, const TerminalCaps& caps);
 
 // The terminal's contents are lost or unknown (start, resize, resume): the

@@ -6,11 +6,15 @@
 //                                the trees ReadMenu rebuilds
 //   menulib check LIB            reads every live menu
 //   menulib pack LIB             Pack lib, as the maker does it
+//   menulib show LIB [MENU] [--open PATH] [--rows N] [--mono] [--format F]
+//                                the screen the engine draws for a menu
 //   menulib load JSON LIB [MENU] menus from dump --json's text into LIB
 //
 // Names are completed as the maker completes them (default extension LIB,
 // upper case). Texts in libraries are code page 437 and are shown in UTF-8.
 // Exit codes: 0 done, 1 the operation failed, 2 bad command line.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +25,7 @@
 #include "engine/library_io.h"
 #include "engine/menu_json.h"
 #include "engine/menu_model.h"
+#include "engine/menu_picture.h"
 #include "engine/replace_file.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -33,8 +38,8 @@ namespace {
 
 const char kUsage[] =
     "Usage: menulib COMMAND [OPTIONS] LIBRARY [MENU]\n"
-    "Looks into a menu library file (the maker's LIB files), packs it, or\n"
-    "writes menus into it from JSON.\n"
+    "Looks into a menu library file (the maker's LIB files), packs it, shows a\n"
+    "menu of it, or writes menus into it from JSON.\n"
     "\n"
     "Commands:\n"
     "  list LIB          the library's version and its ten directory entries:\n"
@@ -46,7 +51,18 @@ const char kUsage[] =
     "                    that does not read cleanly or cannot be looked up\n"
     "  pack LIB          drops obsolete copies, as the maker's Pack lib does: the\n"
     "                    packed copy is written to LIB.$$$, then replaces LIB,\n"
-    "                    and the old library is kept as LIB.BAK\n"
+    "                    and the old library is kept as LIB.BAK; a LIB that is a\n"
+    "                    symbolic link is packed where it points, the link kept\n"
+    "  show LIB [MENU]   the screen the engine draws for MENU (default: the\n"
+    "                    first live menu), without running it\n"
+    "       --open PATH  opens submenus as a user chooses them, from the root:\n"
+    "                    steps of item numbers or selection characters joined\n"
+    "                    by dots (--open 2.1, --open F.s)\n"
+    "       --rows N     25, 43 or 50 screen rows (default 25)\n"
+    "       --mono       as on a monochrome adapter\n"
+    "       --format F   ansi (coloured text; the default on a terminal), text\n"
+    "                    (characters only; the default otherwise) or html (one\n"
+    "                    self-contained page)\n"
     "  load JSON LIB [MENU]\n"
     "                    writes the menus of JSON (a file, or - for standard\n"
     "                    input; the shape dump --json prints) into LIB, each\n"
@@ -305,6 +321,39 @@ int Pack(Library& lib) {
   return 0;
 }
 
+struct ShowOptions {
+  std::string open;
+  PictureScreen screen;
+  std::string format;  // "" until given
+};
+
+int Show(Library& lib, const std::string* menuName, const ShowOptions& o) {
+  int code = 0;
+  if (!OpenDirectory(lib, code)) return code;
+  std::string name;
+  if (menuName != nullptr) {
+    name = *menuName;
+  } else {
+    std::vector<int> live = LiveEntries(lib.dir);
+    if (live.empty()) return Fail(Cp437ToUtf8(lib.name) + " holds no menu");
+    name = EntryName(lib.dir, live.front());
+  }
+  ScreenSnapshot shot;
+  Byte status = 0;
+  std::string error;
+  if (!PictureLibraryMenu(lib.name, name, o.screen, o.open, shot, status, error)) {
+    if (status != 0) error = "menu " + Cp437ToUtf8(name) + ": " + Meaning(status);
+    return Fail(Cp437ToUtf8(lib.name) + ": " + error);
+  }
+  std::string format = o.format.empty() ? (isatty(1) ? "ansi" : "text") : o.format;
+  std::string out = format == "html" ? PictureHtml(shot, o.screen.mono,
+                                                   Cp437ToUtf8(lib.name) + " menu " + Cp437ToUtf8(name))
+                    : format == "ansi" ? PictureAnsi(shot, o.screen.mono)
+                                       : PictureText(shot);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the picture");
+}
+
 int Usage() {
   std::fputs(kUsage, stderr);
   return 2;
@@ -352,13 +401,44 @@ int Load(const std::string& jsonPath, const std::string& libName, const std::str
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   bool json = false;
+  ShowOptions show;
+  bool showOption = false;
   std::vector<std::string> words;
-  for (const std::string& a : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (a == "--json") {
+    std::string key = a.substr(0, a.find('=')), value;
+    if (key == "--open" || key == "--rows" || key == "--format") {
+      if (key.size() < a.size()) {
+        value = a.substr(key.size() + 1);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        std::fprintf(stderr, "menulib: %s needs a value\n", key.c_str());
+        return 2;
+      }
+      showOption = true;
+      if (key == "--open") show.open = value;
+      if (key == "--rows") {
+        if (value != "25" && value != "43" && value != "50") {
+          std::fprintf(stderr, "menulib: --rows takes 25, 43 or 50, not '%s'\n", value.c_str());
+          return 2;
+        }
+        show.screen.rows = std::stoi(value);
+      }
+      if (key == "--format") {
+        if (value != "ansi" && value != "text" && value != "html") {
+          std::fprintf(stderr, "menulib: --format takes ansi, text or html, not '%s'\n", value.c_str());
+          return 2;
+        }
+        show.format = value;
+      }
+    } else if (a == "--mono") {
+      show.screen.mono = showOption = true;
+    } else if (a == "--json") {
       json = true;
     } else if (a.size() > 1 && a[0] == '-') {
       std::fprintf(stderr, "menulib: unknown option %s (see menulib --help)\n", a.c_str());
@@ -370,18 +450,23 @@ int Main(int argc, char** argv) {
   if (words.empty()) return Usage();
   const std::string command = words[0];
   bool known = command == "list" || command == "dump" || command == "check" || command == "pack" ||
-               command == "load";
+               command == "show" || command == "load";
   if (!known) {
     std::fprintf(stderr, "menulib: unknown command %s (see menulib --help)\n", command.c_str());
     return 2;
   }
+  const bool named = command == "dump" || command == "show";
   std::size_t least = command == "load" ? 3 : 2;
-  std::size_t most = command == "dump" ? 3 : command == "load" ? 4 : 2;
+  std::size_t most = named ? 3 : command == "load" ? 4 : 2;
   if (words.size() < least || words.size() > most) {
     std::fprintf(stderr, "menulib: %s takes %s (see menulib --help)\n", command.c_str(),
-                 command == "dump"   ? "a library and at most one menu name"
+                 named                ? "a library and at most one menu name"
                  : command == "load" ? "a JSON file, a library and at most one menu name"
                                      : "one library name");
+    return 2;
+  }
+  if (showOption && command != "show") {
+    std::fprintf(stderr, "menulib: --open, --rows, --mono and --format go with show only\n");
     return 2;
   }
   // load names its JSON first; the library and menu follow.
@@ -417,6 +502,7 @@ int Main(int argc, char** argv) {
   if (command == "list") return List(lib);
   if (command == "dump") return Dump(lib, json, words.size() == 3 ? &menuName : nullptr);
   if (command == "check") return Check(lib);
+  if (command == "show") return Show(lib, words.size() == 3 ? &menuName : nullptr, show);
   return Pack(lib);
 }
 

@@ -238,5 +238,48 @@ cmp -s before.bin shared/REAL.BAK && ok || bad "the backup is made beside the li
 run list MENUS
 expect_in "the target is packed" "2 of 10 entries used" "$out"
 
+# --- show: the screen the engine draws ---
+fresh
+run --help
+for word in show --open --rows --mono --format; do expect_in "help names $word" "$word" "$out"; done
+run show menus
+expect_rc "show" 0
+case "$out" in *$'\e'*) bad "show to a pipe is not plain text" ;; *) ok ;; esac
+[[ "$out" == "╔"* ]] && ok || bad "show: first row is not the bar's frame: $out"
+first=$out
+run show menus 100
+[ "$out" = "$first" ] && ok || bad "show without a menu name is not the first live menu"
+run show menus --open 1
+expect_rc "show --open 1" 0
+expect_in "show --open 1 draws the pull-down's title" "Files" "$out"
+expect_in "show --open 1 shows the current item's help" "Open a file" "$out"
+run show menus --open 1.9
+expect_rc "show --open 1.9" 1
+one_line "show --open 1.9"
+expect_in "a bad step is named" "step 2: no item 9" "$err"
+[ -z "$out" ] && ok || bad "a bad step printed a picture"
+run show menus --open=1 --format ansi
+expect_rc "show --format ansi" 0
+expect_in "ansi output is coloured" $'\e[0;' "$out"
+case "$out" in *$'\e[?1049h'*|*$'\e[H'*) bad "ansi output switches screens or moves the cursor" ;; *) ok ;; esac
+run show menus --format html
+expect_in "html output is a page" "<!DOCTYPE html>" "$out"
+run show menus --mono --rows 50
+[ "$(wc -l <"$work/.out")" = 50 ] && ok || bad "show --rows 50 does not print 50 rows"
+run show menus NOSUCH
+expect_rc "show of a missing menu" 1
+one_line "show of a missing menu"
+for args in "show" "show --rows 30 menus" "show --format pdf menus" "list --mono menus" \
+            "dump --open 1 menus" "show menus --open" "show menus 100 extra"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect_rc "bad show command line '$args'" 2
+  one_line "bad show command line '$args'"
+done
+if command -v script >/dev/null 2>&1; then
+  script -qec "$menulib show menus" /dev/null >"$work/.tty" 2>&1
+  grep -q $'\e\[0;' "$work/.tty" && ok || bad "show on a terminal is not coloured by default"
+fi
+
 echo "menulib: $passed passed, $failed failed"
 [ "$failed" = 0 ]
