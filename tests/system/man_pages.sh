@@ -24,11 +24,11 @@ for prog in menumaker menulib menurun; do
   [ "$from_help" = "$from_page" ] ||
     bad "$prog: --help and $prog(1) name other options: $(diff <(echo "$from_help") <(echo "$from_page") | tr '\n' ' ')"
 done
-commands() { grep -oE '^ *(list|dump|check|pack|load) ' | tr -d ' ' | sort -u; }
+commands() { grep -oE '^ *(list|dump|check|pack|load|show) ' | tr -d ' ' | sort -u; }
 from_help=$("$bin/menulib" --help | commands)
 from_page=$(man -l "$man/menulib.1" 2>/dev/null | col -b | commands)
 [ "$from_help" = "$from_page" ] || bad "menulib: --help and menulib(1) name other commands"
-[ "$(echo "$from_help" | wc -l)" = 5 ] || bad "menulib --help does not name its five commands"
+[ "$(echo "$from_help" | wc -l)" = 6 ] || bad "menulib --help does not name its six commands"
 
 if [ "$failed" -ne 0 ]; then
   exit 1
