@@ -13,7 +13,12 @@ WERROR   ?= OFF
 stale     = ! grep -qs "^TDMS_WERROR:BOOL=$(WERROR)$$" $(1)/CMakeCache.txt
 GEN      := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure run test asan-test fuzz bench soak clean
+PREFIX   ?= /usr/local
+DESTDIR  ?=
+# Turns a cached option of a configured build folder on: $(call turn_on,DIR,NAME)
+turn_on   = grep -qs "^$(2):BOOL=ON$$" $(1)/CMakeCache.txt || cmake -S . -B $(1) -D$(2)=ON >/dev/null
+
+.PHONY: all deps configure run test asan-test fuzz bench soak install clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -27,12 +32,17 @@ configure: deps
 run: all
 	$(BUILD)/bin/menumaker $(ARGS)
 
-test: all
+# The tests need GoogleTest, tmux and man; make test turns them on.
+test: configure
+	@scripts/ensure-deps --test
+	@$(call turn_on,$(BUILD),TDMS_TESTS)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite once more under AddressSanitizer and UBSan.
 asan-test: deps
-	@if $(call stale,$(ASAN)); then cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DTDMS_SANITIZE=ON -DTDMS_BENCH=OFF -DTDMS_WERROR=$(WERROR); fi
+	@scripts/ensure-deps --test
+	@if $(call stale,$(ASAN)); then cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DTDMS_SANITIZE=ON -DTDMS_TESTS=ON -DTDMS_BENCH=OFF -DTDMS_WERROR=$(WERROR); fi
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=$(SAN_ASAN) UBSAN_OPTIONS=$(SAN_UBSAN) ctest --output-on-failure -j $(JOBS)
 
@@ -47,12 +57,22 @@ fuzz:
 # SOAKKEYS and SOAKSEED choose the run; the seed is printed either way.
 SOAKKEYS ?= 1000000
 SOAKSEED ?= $(shell date +%s)
-soak: all
+soak: configure
+	@scripts/ensure-deps --test
+	@$(call turn_on,$(BUILD),TDMS_TESTS)
+	cmake --build $(BUILD) -j $(JOBS) --target soak
 	$(BUILD)/tests/soak --keys $(SOAKKEYS) --seed $(SOAKSEED)
 
-bench: all
+bench: configure
 	@scripts/ensure-deps --bench
+	@$(call turn_on,$(BUILD),TDMS_BENCH)
+	cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The programs, libtdms.a, its headers, CMake and pkg-config files and the
+# manual pages under $(DESTDIR)$(PREFIX).
+install: all
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZDIR)

@@ -1,10 +1,11 @@
 # One static library per layer folder, globbed so that adding a file needs no
-# edit here. The programs' entry files (TDMS_PROGRAMS) are not library members.
+# edit here. The programs' entry files live in programs/, outside every layer.
 set(TDMS_LAYERS "")
-# program name, layer, entry file
+# program name, the highest layer it uses, entry file
 set(TDMS_PROGRAMS
-  menumaker maker maker/menumaker_main.cpp
-  menulib   engine engine/menulib_main.cpp)
+  menumaker maker  programs/menumaker_main.cpp
+  menulib   engine programs/menulib_main.cpp
+  menurun   engine programs/menurun_main.cpp)
 
 function(tdms_layer name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)

@@ -53,7 +53,8 @@ V1_MENU = {"exitKeys": [27], "root": sub(3, 3, 30, 6, [item(" One ", 1, 2, 5, "h
 GLYPHS = (" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼" + "".join(chr(c) for c in range(32, 127)) + "⌂"
           + bytes(range(128, 256)).decode("cp437"))
 assert len(GLYPHS) == 256
-CODE = {g: c for c, g in reversed(list(enumerate(GLYPHS)))}
+# A blank is code 32, not code 0, whose glyph only looks the same.
+CODE = {g: c for c, g in enumerate(GLYPHS) if c != 0}
 
 
 def cp(text):

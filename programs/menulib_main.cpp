@@ -8,18 +8,22 @@
 //   menulib pack LIB             Pack lib, as the maker does it
 //   menulib show LIB [MENU] [--open PATH] [--rows N] [--mono] [--format F]
 //                                the screen the engine draws for a menu
+//   menulib load JSON LIB [MENU] menus from dump --json's text into LIB
 //
 // Names are completed as the maker completes them (default extension LIB,
 // upper case). Texts in libraries are code page 437 and are shown in UTF-8.
 // Exit codes: 0 done, 1 the operation failed, 2 bad command line.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/library_format.h"
 #include "engine/library_io.h"
+#include "engine/menu_json.h"
 #include "engine/menu_model.h"
 #include "engine/menu_picture.h"
 #include "engine/replace_file.h"
@@ -34,8 +38,8 @@ namespace {
 
 const char kUsage[] =
     "Usage: menulib COMMAND [OPTIONS] LIBRARY [MENU]\n"
-    "Looks into a menu library file (the maker's LIB files), packs it, or shows\n"
-    "a menu of it.\n"
+    "Looks into a menu library file (the maker's LIB files), packs it, shows a\n"
+    "menu of it, or writes menus into it from JSON.\n"
     "\n"
     "Commands:\n"
     "  list LIB          the library's version and its ten directory entries:\n"
@@ -59,29 +63,17 @@ const char kUsage[] =
     "       --format F   ansi (coloured text; the default on a terminal), text\n"
     "                    (characters only; the default otherwise) or html (one\n"
     "                    self-contained page)\n"
+    "  load JSON LIB [MENU]\n"
+    "                    writes the menus of JSON (a file, or - for standard\n"
+    "                    input; the shape dump --json prints) into LIB, each\n"
+    "                    under its name; with MENU only that menu, or the only\n"
+    "                    one stored as MENU. A fault is reported with its JSON\n"
+    "                    path and LIB is left as it was\n"
+    "  --help            show this help and exit\n"
     "\n"
     "A LIBRARY name without an extension gets .LIB. Names are found whatever\n"
     "their case on disk; '\\' may separate folders.\n"
     "Exit status: 0 done, 1 the operation failed, 2 bad command line.\n";
-
-// ---- text conversion ----
-
-std::string JsonString(const std::string& cp437) {
-  std::string out = "\"";
-  for (char c : Cp437ToUtf8(cp437)) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (Byte(c) < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(Byte(c)));
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 const char* Meaning(Byte status, bool packing = false) {
   switch (status) {
@@ -221,39 +213,7 @@ void TextSub(const SubMenuDesc* s, int depth, std::string& out) {
   }
 }
 
-std::string Bools(bool b) { return b ? "true" : "false"; }
 
-void JsonSub(const SubMenuDesc* s, std::string& out) {
-  char buf[200];
-  std::snprintf(buf, sizeof buf,
-                "{\"left\":%d,\"top\":%d,\"right\":%d,\"bottom\":%d,\"helpRow\":%d,"
-                "\"orientation\":\"%s\",\"frame\":[",
-                s->Left, s->Top, s->Right, s->Bottom, s->HelpRow,
-                s->Orientation == Horizontal ? "horizontal" : "vertical");
-  out += buf;
-  for (int i = 0; i < 6; ++i) out += (i ? "," : "") + std::to_string(s->Frame[std::size_t(i)]);
-  out += "],\"colors\":[";
-  const Byte* col = &s->Colors.FrameColor;
-  for (int i = 0; i < 8; ++i) out += (i ? "," : "") + std::to_string(col[i]);
-  out += "],\"header\":";
-  out += s->Header == nullptr ? "null" : JsonString(StringFromHeap(s->Header));
-  out += ",\"exploding\":" + Bools(s->Draw.Exploding) + ",\"shadowed\":" + Bools(s->Draw.Shadowed) +
-         ",\"noisy\":" + Bools(s->Draw.Noisy) +
-         ",\"explodeDelay\":" + std::to_string(s->Draw.ExplodeDelay) + ",\"items\":[";
-  for (const ItemDesc* it = s->FirstItem; it != nullptr; it = it->Next) {
-    if (it != s->FirstItem) out += ",";
-    out += "{\"name\":" + JsonString(StringFromHeap(it->Name)) + ",\"pos\":" +
-           std::to_string(it->Pos) + ",\"selectPos\":" + std::to_string(it->SelectPos) +
-           ",\"key\":" + std::to_string(it->Key) + ",\"help\":" + JsonString(StringFromHeap(it->Help)) +
-           ",\"child\":";
-    if (it->Child == nullptr)
-      out += "null";
-    else
-      JsonSub(it->Child, out);
-    out += "}";
-  }
-  out += "]}";
-}
 
 std::string ExitKeyList(Menu m, const char* sep) {
   std::string out;
@@ -281,7 +241,7 @@ int Dump(Library& lib, bool json, const std::string* menuName) {
     for (int i = 1; i <= LibEntryCount; ++i) {
       EntryState s = EntryStateOf(lib.dir, i);
       out += (i > 1 ? "," : "");
-      out += "{\"index\":" + std::to_string(i) + ",\"name\":" + JsonString(EntryName(lib.dir, i)) +
+      out += "{\"index\":" + std::to_string(i) + ",\"name\":" + JsonText(EntryName(lib.dir, i)) +
              ",\"state\":\"" + StateName(s) + "\",\"offset\":" +
              std::to_string(EntryOffset(lib.dir, i)) + "}";
     }
@@ -303,9 +263,9 @@ int Dump(Library& lib, bool json, const std::string* menuName) {
       Fail(Cp437ToUtf8(lib.name) + ": menu " + Cp437ToUtf8(name) + ": " + Meaning(status));
       code = 1;
     } else if (json) {
-      out += (first ? "" : ",") + JsonString(name) + ":{\"exitKeys\":[" + ExitKeyList(m, ",") +
+      out += (first ? "" : ",") + JsonText(name) + ":{\"exitKeys\":[" + ExitKeyList(m, ",") +
              "],\"root\":";
-      JsonSub(m->Root, out);
+      AppendSubMenuJson(m->Root, out);
       out += "}";
       first = false;
     } else {
@@ -399,6 +359,45 @@ int Usage() {
   return 2;
 }
 
+// A library name as typed, completed as the maker completes it; 0 when it
+// can be used, else the exit code after the message.
+int LibraryName(const std::string& word, std::string& name) {
+  std::string typed;
+  if (!Utf8ToCp437(word, typed) || typed.empty()) {
+    std::fprintf(stderr, "menulib: the library name %s cannot be written in code page 437\n", word.c_str());
+    return 2;
+  }
+  if (DefaultExtension(typed, "LIB").size() > kMaxStringLength) {
+    std::fprintf(stderr, "menulib: the library name is longer than %zu characters\n", kMaxStringLength);
+    return 2;
+  }
+  name = UpcaseString(DefaultExtension(typed, "LIB"));
+  return 0;
+}
+
+// The whole text of a file, or of standard input for "-".
+bool ReadText(const std::string& path, std::string& text, std::string& error) {
+  std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  bool ok = !std::ferror(f);
+  if (!ok) error = path + ": " + std::strerror(errno);
+  if (f != stdin) std::fclose(f);
+  return ok;
+}
+
+int Load(const std::string& jsonPath, const std::string& libName, const std::string* menuName) {
+  std::string text, error;
+  if (!ReadText(jsonPath, text, error)) return Fail(error);
+  if (!LoadLibraryJson(text, libName, menuName, error)) return Fail(jsonPath + ": " + error);
+  return 0;
+}
+
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   bool json = false;
@@ -451,21 +450,30 @@ int Main(int argc, char** argv) {
   if (words.empty()) return Usage();
   const std::string command = words[0];
   bool known = command == "list" || command == "dump" || command == "check" || command == "pack" ||
-               command == "show";
+               command == "show" || command == "load";
   if (!known) {
     std::fprintf(stderr, "menulib: unknown command %s (see menulib --help)\n", command.c_str());
     return 2;
   }
   const bool named = command == "dump" || command == "show";
-  std::size_t most = named ? 3 : 2;
-  if (words.size() < 2 || words.size() > most) {
+  std::size_t least = command == "load" ? 3 : 2;
+  std::size_t most = named ? 3 : command == "load" ? 4 : 2;
+  if (words.size() < least || words.size() > most) {
     std::fprintf(stderr, "menulib: %s takes %s (see menulib --help)\n", command.c_str(),
-                 named ? "a library and at most one menu name" : "one library name");
+                 named                ? "a library and at most one menu name"
+                 : command == "load" ? "a JSON file, a library and at most one menu name"
+                                     : "one library name");
     return 2;
   }
   if (showOption && command != "show") {
     std::fprintf(stderr, "menulib: --open, --rows, --mono and --format go with show only\n");
     return 2;
+  }
+  // load names its JSON first; the library and menu follow.
+  std::string jsonPath;
+  if (command == "load") {
+    jsonPath = words[1];
+    words.erase(words.begin() + 1);
   }
   if (json && command != "dump") {
     std::fprintf(stderr, "menulib: --json goes with dump only\n");
@@ -473,18 +481,7 @@ int Main(int argc, char** argv) {
   }
 
   Library lib;
-  std::string typed;
-  if (!Utf8ToCp437(words[1], typed) || typed.empty()) {
-    std::fprintf(stderr, "menulib: the library name %s cannot be written in code page 437\n",
-                 words[1].c_str());
-    return 2;
-  }
-  if (DefaultExtension(typed, "LIB").size() > kMaxStringLength) {
-    std::fprintf(stderr, "menulib: the library name is longer than %zu characters\n",
-                 kMaxStringLength);
-    return 2;
-  }
-  lib.name = UpcaseString(DefaultExtension(typed, "LIB"));
+  if (int rc = LibraryName(words[1], lib.name); rc != 0) return rc;
   std::string menuName;
   if (words.size() == 3 && !Utf8ToCp437(words[2], menuName)) {
     std::fprintf(stderr, "menulib: the menu name %s cannot be written in code page 437\n",
@@ -501,6 +498,7 @@ int Main(int argc, char** argv) {
   InitDosFiles();
   InitReplaceFile();
 
+  if (command == "load") return Load(jsonPath, lib.name, words.size() == 3 ? &menuName : nullptr);
   if (command == "list") return List(lib);
   if (command == "dump") return Dump(lib, json, words.size() == 3 ? &menuName : nullptr);
   if (command == "check") return Check(lib);
