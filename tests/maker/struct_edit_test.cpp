@@ -5,7 +5,15 @@
 #include "engine/menu_model.h"
 #include "maker/maker_state.h"
 #include "maker_state_fixture.h"
+#include "user_screen.h"
+#include "util/strings.h"
 #include "util/heap.h"
+#include "platform/headless_host.h"
+#include "platform/terminal_keys.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace tdms {
 namespace {
@@ -129,32 +137,143 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"MovedLeftToColumn75", Horizontal, 60, 3, 4, false, 75, 5}),
     [](const ::testing::TestParamInfo<PlaceCase>& i) { return std::string(i.param.name); });
 
-TEST_F(AddSubmenuTest, RefusalsLeaveTheTreeAlone) {
-  ASSERT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded);
-  // An empty current submenu has no item to hang a child on.
-  EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoItem);
-  MenuItem("One", 1, 1, 1, "");
-  ASSERT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded);
-  SubMenuDesc* child = UserMenu->Current;
-  PopSublevel();
-  EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAlreadyAttached);
-  EXPECT_EQ(UserMenu->Root->CurrentItem->Child, child);
-  EXPECT_EQ(UserMenu->Current, UserMenu->Root);
-  EXPECT_EQ(AddSubmenuMessage(AddSubmenuResult::SubmenuAlreadyAttached),
-            "Submenu already attached.");
+// Runs f on the headless host; every message it shows is read off the help
+// row and answered with Esc.
+std::vector<std::string> MessagesOf(const std::function<void()>& f) {
+  HeadlessHost host;
+  std::vector<std::string> seen;
+  host.onWait = [&](HeadlessHost& h) {
+    if (!h.ScriptEmpty()) return;
+    seen.push_back(h.Row(25));
+    h.Key(keys::kEsc);
+  };
+  RunHeadless(host, f);
+  for (std::string& row : seen) row.erase(row.find_last_not_of(' ') + 1);
+  return seen;
 }
 
-TEST_F(AddSubmenuTest, NoMemoryIsReportedAndClearsTheStatus) {
+TEST_F(AddSubmenuTest, RefusalsShowTheirWordsAndLeaveTheTreeAlone) {
+  EXPECT_EQ(MessagesOf([] { ASSERT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded); }),
+            std::vector<std::string>{});
+  // An empty current submenu has no item to hang a child on.
+  EXPECT_EQ(MessagesOf([] { EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoItem); }),
+            std::vector<std::string>{"No items on current submenu. Press <Esc> to continue"});
+  EXPECT_EQ(UserMenu->Root->FirstItem, nullptr);
+  EXPECT_EQ(UserMenu->Current, UserMenu->Root);
+  MenuItem("One", 1, 1, 1, "");
+  MessagesOf([] { ASSERT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded); });
+  SubMenuDesc* child = UserMenu->Current;
+  PopSublevel();
+  EXPECT_EQ(MessagesOf([] {
+              EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAlreadyAttached);
+            }),
+            std::vector<std::string>{"Submenu already attached. Press <Esc> to continue"});
+  EXPECT_EQ(UserMenu->Root->CurrentItem->Child, child);
+  EXPECT_EQ(UserMenu->Current, UserMenu->Root);
+}
+
+// Out of memory at the submenu record and at its level node: the tree is as
+// it was (no child left hanging without a level), the message is shown and
+// nothing leaks.
+TEST_F(AddSubmenuTest, NoMemoryAtEachAllocationLeavesTheTreeAsItWas) {
+  MessagesOf([] { ASSERT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded); });
+  MenuItem("One", 1, 1, 1, "");
+  ASSERT_EQ(MenuStatus(), 0);
+  const LongInt blocks = HeapBlocksInUse();
+  for (LongInt n : {1, 2}) {
+    HeapFailAfter(n);
+    EXPECT_EQ(MessagesOf([] {
+                EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoMemory);
+              }),
+              std::vector<std::string>{"Unable to add submenu. Press <Esc> to continue"})
+        << n;
+    HeapFailAfter(0);
+    EXPECT_EQ(MenuStatus(), 0);
+    EXPECT_EQ(UserMenu->Root->FirstItem->Child, nullptr) << n;
+    EXPECT_EQ(UserMenu->Current, UserMenu->Root) << n;
+    EXPECT_EQ(UserMenu->Levels->Next, nullptr) << n;
+    EXPECT_EQ(HeapBlocksInUse(), blocks) << n;
+  }
+  // A third allocation is not needed: the add goes through.
+  HeapFailAfter(3);
+  MessagesOf([] { EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded); });
+  HeapFailAfter(0);
+  EXPECT_NE(UserMenu->Root->FirstItem->Child, nullptr);
+}
+
+TEST_F(AddSubmenuTest, NoMemoryForTheRoot) {
   HeapFailAfter(1);
-  EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoMemory);
+  MessagesOf([] { EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoMemory); });
   EXPECT_EQ(UserMenu->Root, nullptr);
   EXPECT_EQ(MenuStatus(), 0);
-  EXPECT_EQ(AddSubmenuMessage(AddSubmenuResult::SubmenuNoMemory), "Unable to add submenu.");
 }
 
 TEST(AddSubmenuNoMenu, WithoutAUsersMenuNothingHappens) {
   UserMenu = nullptr;
-  EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoMenu);
+  EXPECT_EQ(MessagesOf([] { EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoMenu); }),
+            std::vector<std::string>{"Create new menu first. Press <Esc> to continue"});
+}
+
+// ---------------------------------------------------------------------------
+// End to end, by keys.
+
+// The user's colours: frame 0E, header 2E, body 03, current 1E, selection
+// character 0B, help 0E.
+constexpr Byte kUFrame = 0x0E, kUHeader = 0x2E, kUBody = 0x03, kUSelect = 0x1E,
+               kUSelChar = 0x0B, kUHelp = 0x0E;
+constexpr Byte kPrompt = 0x0E;
+
+class StructEditTest : public MakerTest {
+ protected:
+  // Item Add by its hot key: the name, then the help line.
+  void AddItemByKeys(const std::string& name, const std::string& help) {
+    host.Key(keys::Ctrl('i')).TypeText(name).Key(keys::kEnter);
+    host.TypeText(help).Key(keys::kEnter);
+  }
+  ItemDesc* Item(SubMenuDesc* s, int n) {
+    ItemDesc* it = s ? s->FirstItem : nullptr;
+    while (it && n-- > 1) it = it->Next;
+    return it;
+  }
+  std::string NameOf(const ItemDesc* it) { return StringFromHeap(it->Name); }
+};
+
+TEST_F(StructEditTest, FirstItemOfTheRootByKeys) {
+  host.Key(keys::Ctrl('i'));
+  Expect([&] {
+    // The prompt on the last row in 0E.
+    EXPECT_EQ(At(1, 25, 11), "Item name: ");
+    EXPECT_TRUE(AttrRun(1, 25, 11, kPrompt));
+  });
+  host.TypeText("File").Key(keys::kEnter);
+  Expect([&] { EXPECT_EQ(At(1, 25, 31), "Help or EXEC CMD for KEY 151+: "); });
+  host.TypeText("Open files").Key(keys::kEnter);
+  Expect([&] {
+    ScreenPicture want;
+    // Frame, blank, name, blank, frame: columns 1 to 8, rows 2 to 4.
+    want.HelpRow(1, "Open files", kUHelp)
+        .Box(1, 2, 8, 4, kDoubleGlyphs, kUFrame, kUBody)
+        .Put(2, 3, " File ", kUSelect)
+        .HelpRow(25, " Add a new item to the current submenu", 0x0E);
+    want.ExpectOn(host, kBarAndItemPullDown);
+    SubMenuDesc* root = UserMenu->Root;
+    ItemDesc* it = root->FirstItem;
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(it->Pos, 1);
+    EXPECT_EQ(it->SelectPos, 1);
+    EXPECT_EQ(it->Key, 1);
+    EXPECT_EQ(NameOf(it), "File");
+    EXPECT_EQ(StringFromHeap(it->Help), "Open files");
+    EXPECT_TRUE(it->OwnsStrings);
+    EXPECT_EQ(root->CurrentItem, it);
+    EXPECT_EQ(root->Right, 8);
+    EXPECT_EQ(root->Bottom, 4);
+    EXPECT_EQ(root->Draw.Right, 8);
+    EXPECT_EQ(root->Draw.Bottom, 4);
+    EXPECT_FALSE(MenuEmpty);
+    EXPECT_FALSE(MenuWritten);
+  });
+  AbandonAndExpectExit();
 }
 
 }  // namespace
