@@ -113,7 +113,7 @@ class ScreenPicture {
         Byte a = host.AttrAt(col, row);
         if (g != glyph_[Index(col, row)] || a != attr_[Index(col, row)]) {
           bad = true;
-          if (a != attr_[Index(col, row)])
+          if (a != attr_[Index(col, row)] && attrs.size() < 200)
             attrs += " col " + std::to_string(col) + ": attr " + HexByte(a) + " want " +
                      HexByte(attr_[Index(col, row)]);
         }
