@@ -267,6 +267,40 @@ TEST_F(LibraryCmdsTest, WriteLibProposesTheReadThenTheWrittenName) {
   EXPECT_EQ(Bytes("MENUS.LIB").size() > 0, true);
 }
 
+TEST_F(LibraryCmdsTest, ADesignMadeByKeysIsWrittenAndReadBack) {
+  host.Key(keys::Ctrl('i'));
+  host.TypeText("One");
+  host.Key(keys::kEnter);
+  host.TypeText("its help");
+  host.Key(keys::kEnter);
+  // Nothing read or written yet: nothing to propose.
+  host.Key(keys::Ctrl('w'));
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Library file name: ")); });
+  host.TypeText("new");
+  host.Key(keys::kEnter);
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Menu written. Press <Esc> to continue")); });
+  host.Key(keys::kEsc);
+  std::string design;
+  Expect([&] {
+    CharSet kept = UserMenu->ExitKeys;
+    UserMenu->ExitKeys = CharSet{};
+    design = Describe(UserMenu);
+    UserMenu->ExitKeys = kept;
+    ExpectReadsCleanly("NEW.LIB");
+  });
+  // Read back over it: the same tree (and the written state), drawn alike.
+  std::string screen;
+  Expect([&] { screen = host.ScreenText(); });
+  ReadLibrary("new");
+  Expect([&] {
+    std::string read = Describe(UserMenu);
+    EXPECT_EQ(read.substr(read.find('\n')), design.substr(design.find('\n')));
+    EXPECT_TRUE(MenuWritten);
+    EXPECT_EQ(host.ScreenText(), screen);
+  });
+  QuitAndExpectExit();
+}
+
 TEST_F(LibraryCmdsTest, EleventhWriteFindsTheDirectoryFull) {
   WriteLibrary("MENUS.LIB", BuildDesign());
   ReadLibrary("menus");

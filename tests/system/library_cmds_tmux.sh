@@ -93,6 +93,58 @@ cp "$DIR/gen/CLEAN.LIB" "$DIR/$FOLDER/Clean.lib"
 LIB="$DIR/$FOLDER/Clean.lib"
 UPPER="A-RATHER-LONG-FOLDER-NAME/AND-ANOTHER-ONE/CLEAN.LIB"
 
+# --- A new design: a missing library named on the command line -------------
+start "$FOLDER/design"
+expect_cells 25 1 44 "Unable to read menu. Press <Esc> to continue"
+keys Escape
+expect_cells 2 1 4 "╔══╗"
+# Two items, a submenu below the second and an item in it.
+keys Tab
+expect_cells 25 1 11 "Item name: "
+keys -l Alpha
+keys Enter
+expect_cells 25 1 31 "Help or EXEC CMD for KEY 151+: "
+keys -l "first help"
+keys Enter
+expect_cells 3 1 9 "║ Alpha ║"
+keys Tab
+expect_cells 25 1 11 "Item name: "
+keys -l Beta
+keys Enter
+expect_cells 25 1 31 "Help or EXEC CMD for KEY 151+: "
+keys Enter
+expect_cells 4 1 9 "║ Beta  ║"
+keys C-s
+expect_cells 5 1 9 "╚═══╔══╗╝"
+keys Tab
+expect_cells 25 1 11 "Item name: "
+keys -l Gamma
+keys Enter
+expect_cells 25 1 31 "Help or EXEC CMD for KEY 151+: "
+keys -l below
+keys Enter
+expect_cells 5 1 13 "╚═══╔═══════╗"
+expect_cells 1 1 6 "below "
+write_lib "${UPPER%CLEAN.LIB}DESIGN.LIB"
+keys C-q
+expect_exit 0
+check_lib "$DIR/$FOLDER/DESIGN.LIB"
+# Started again: the menu as it was, its root open with the first item
+# current and its help line shown; nothing changed, so ^Q ends at once.
+start "$FOLDER/design"
+expect_cells 2 1 9 "╔═══════╗"
+expect_cells 3 1 9 "║ Alpha ║"
+expect_cells 4 1 9 "║ Beta  ║"
+expect_cells 5 1 9 "╚═══════╝"
+expect_cells 1 1 11 "first help "
+dump=$("$BIN/menulib" dump "$DIR/$FOLDER/DESIGN.LIB" 100)
+for want in '"Alpha" help "first help"' 'item key 2, pos 2, select 1: "Beta"' \
+    'submenu vertical at 5,5 to 13,7' '"Gamma" help "below"'; do
+  printf '%s\n' "$dump" | grep -qF "$want" || fail "design lacks '$want': $dump"
+done
+keys C-q
+expect_exit 0
+
 # --- Start with the library named on the command line ----------------------
 start "$FOLDER/clean"
 expect_cells 1 1 4 "╔═══"
