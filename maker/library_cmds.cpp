@@ -1,13 +1,186 @@
 #include "maker/library_cmds.h"
 
+#include "engine/library_io.h"
+#include "engine/menu_draw.h"
+#include "engine/menu_model.h"
+#include "engine/replace_file.h"
+#include "maker/dialogs.h"
+#include "maker/global_cmds.h"
+#include "maker/struct_edit.h"
+#include "util/strings.h"
+
 namespace tdms {
 
-// Not built yet.
-void ReadLib() {}
-void WriteLib() {}
-void PackLib() {}
-bool ReadLibCommand(CommandCode) { return false; }
-bool WriteLibCommand(CommandCode) { return false; }
-bool PackLibCommand(CommandCode) { return false; }
+namespace {
+
+// The maker keeps its menu under one fixed name in every library.
+constexpr const char kMakerMenuName[] = "100";
+constexpr const char kLibraryExtension[] = "LIB";
+constexpr const char kLibraryPrompt[] = "Library file name: ";
+constexpr const char kPackPrompt[] = "Library file to pack: ";
+
+std::string Remembered(const std::string& name) {
+  return name.substr(0, kLibraryNameMax);
+}
+
+// Write lib and Pack lib propose the written name, else the read one, as a
+// library.
+std::string ProposedLibraryName() {
+  if (WriteLibraryName.empty()) WriteLibraryName = ReadLibraryName;
+  if (!WriteLibraryName.empty())
+    WriteLibraryName = Remembered(ForceExtension(WriteLibraryName, kLibraryExtension));
+  return WriteLibraryName;
+}
+
+// Asks for a library name; empty when the prompt was left with Esc or
+// nothing was entered.
+std::string AskLibraryName(const std::string& prompt, const std::string& proposed) {
+  bool escaped = false;
+  std::string answer = AskText(prompt, proposed, escaped);
+  if (escaped || answer.empty()) return "";
+  return CompleteLibraryName(answer);
+}
+
+// The defaults follow the menu just read, so that what is added next
+// matches it.
+void TakeSettingsFrom(const SubMenuDesc& root) {
+  EditorSettings.HelpRow = root.HelpRow;
+  EditorSettings.Orientation = root.Orientation;
+  EditorSettings.Frame = root.Frame;
+  EditorSettings.Colors = root.Colors;
+  EditorSettings.Explode = root.Draw.Exploding;
+  EditorSettings.Shadow = root.Draw.Shadowed;
+  EditorSettings.Delay = root.Draw.ExplodeDelay;
+}
+
+// A new empty menu in place of one that could not be read, made as New
+// makes it. The menus are hidden while this runs.
+void MakeFreshUserMenu() {
+  MenuStatus();
+  UserMenu = NewMenu(UserExitKeys(), nullptr);
+  if (MenuStatus() != 0 || !UserMenu) {
+    UserMenu = nullptr;
+    ShowMessage("Unable to create new menu.");
+    return;
+  }
+  AddSubmenu();
+  MenuStatus();
+  if (UserMenu->Current) DrawSubMenu(*UserMenu->Current, nullptr);
+  EnterEmptyState();
+  MarkWritten();
+}
+
+// Counts what ReplaceWithNew reports, so that a failed replacement is not
+// followed by a word of success.
+int gReplaceMessages = 0;
+void ShowReplaceMessage(const std::string& text) {
+  ++gReplaceMessages;
+  ShowMessage(text);
+}
+
+}  // namespace
+
+std::string CompleteLibraryName(const std::string& name) {
+  return UpcaseString(DefaultExtension(name, kLibraryExtension));
+}
+
+void ReadLib() {
+  if (!ConfirmAbandon()) return;
+  std::string name = AskLibraryName(kLibraryPrompt, ReadLibraryName);
+  if (name.empty()) return;
+  ReadLibraryName = Remembered(name);
+
+  HideMenus();
+  // A pending failure would make the dispose do nothing.
+  MenuStatus();
+  if (UserMenu) DisposeMenu(UserMenu);
+  UserMenu = nullptr;
+  ClearSavedUserPath();
+
+  Menu read = ReadMenu(name, kMakerMenuName, nullptr);
+  Byte status = MenuStatus();
+  if (status != 0 || !read || !read->Root) {
+    // A partly built menu belongs to us; a menu without a root cannot be
+    // edited.
+    if (read) DisposeMenu(read);
+    MenuStatus();
+    ShowMessage("Unable to read menu.");
+    MakeFreshUserMenu();
+  } else {
+    UserMenu = read;
+    MarkWritten();
+    SetMenuExitKeys(UserMenu, UserExitKeys());
+    SetSavedUserPathToRoot();
+    LeaveEmptyState();
+    TakeSettingsFrom(*UserMenu->Root);
+    SavedUserDelay = EditorSettings.Delay;
+  }
+  ShowMenus();
+}
+
+void WriteLib() {
+  if (!RequireSubmenu()) return;
+  std::string name = AskLibraryName(kLibraryPrompt, ProposedLibraryName());
+  if (name.empty()) return;
+  WriteLibraryName = Remembered(name);
+
+  // The library keeps no exit set of the maker's.
+  SetMenuExitKeys(UserMenu, CharSet{});
+  MenuStatus();
+  WriteMenu(UserMenu, name, kMakerMenuName);
+  Byte status = MenuStatus();
+  if (status == 9) {
+    ShowMessage("Library directory full.");
+  } else if (status != 0) {
+    ShowMessage("Unable to write menu.");
+  } else {
+    ShowMessage("Menu written.");
+    // Redrawn so that Write lib shows disabled.
+    EraseMenuLevels(CommandMenu, SavedCommandPath);
+    MarkWritten();
+    RedrawMenuLevels(CommandMenu, SavedCommandPath);
+  }
+  SetMenuExitKeys(UserMenu, UserExitKeys());
+}
+
+void PackLib() {
+  std::string name = AskLibraryName(kPackPrompt, ProposedLibraryName());
+  if (name.empty()) return;
+  ReadLibraryName = Remembered(name);
+  WriteLibraryName = Remembered(name);
+
+  // The packed copy is written under the $$$ name first: for a BAK or $$$
+  // library that would be the library itself or its backup.
+  if (name == ForceExtension(name, "BAK") || name == ForceExtension(name, "$$$")) {
+    ShowMessage("Invalid name used: " + name);
+    return;
+  }
+  MenuStatus();
+  PackLibrary(name, ForceExtension(name, "$$$"));
+  if (MenuStatus() != 0) {
+    ShowMessage("Unable to pack library, or no packing required.");
+    return;
+  }
+  gReplaceMessages = 0;
+  FileMessage = ShowReplaceMessage;
+  ReplaceWithNew(name);
+  // ReplaceWithNew has shown why the library was not replaced.
+  if (gReplaceMessages == 0) ShowMessage("Library packed.");
+}
+
+bool ReadLibCommand(CommandCode) {
+  ReadLib();
+  return false;
+}
+
+bool WriteLibCommand(CommandCode) {
+  WriteLib();
+  return false;
+}
+
+bool PackLibCommand(CommandCode) {
+  PackLib();
+  return false;
+}
 
 }  // namespace tdms

@@ -1,5 +1,7 @@
 #include "maker/maker_main.h"
 
+#include <cstdint>
+#include <deque>
 #include <optional>
 
 #include "editor/line_editor.h"
@@ -9,9 +11,12 @@
 #include "engine/menu_model.h"
 #include "maker/command_menu.h"
 #include "maker/commands.h"
+#include "maker/dialogs.h"
 #include "maker/maker_state.h"
 #include "maker/struct_edit.h"
+#include "platform/cp437.h"
 #include "platform/host.h"
+#include "platform/pc.h"
 #include "screen/screen.h"
 #include "util/strings.h"
 
@@ -52,11 +57,71 @@ int StartupFailed() {
   return 1;
 }
 
-void QueueArguments(const std::vector<std::string>& args) {
+// The command line is typed in as keys, more of them than the type-ahead
+// ring holds (15): the rest wait here and go into the ring whenever the
+// program would wait for input with the ring empty, ahead of anything the
+// user types. Installed in front of the real host for the whole run.
+class CommandLineKeys final : public Host {
+ public:
+  explicit CommandLineKeys(Host* inner) : inner_(inner) {}
+
+  void Add(const std::string& keys) {
+    for (char c : keys) pending_.push_back(Byte(c));
+    Feed();
+  }
+
+  void Idle(std::int64_t untilMs) override {
+    // Keys that went in are the input this wait was for.
+    if (Feed()) return;
+    if (inner_) inner_->Idle(untilMs);
+  }
+  std::int64_t NowMs() override { return inner_ ? inner_->NowMs() : 0; }
+  void Present() override {
+    if (inner_) inner_->Present();
+  }
+
+ private:
+  bool Feed() {
+    bool fed = false;
+    while (!pending_.empty() && PcKeyPush(pending_.front())) {
+      pending_.pop_front();
+      fed = true;
+    }
+    return fed;
+  }
+
+  Host* inner_;
+  std::deque<Word> pending_;
+};
+
+// Puts the real host back however MakerMain ends.
+class HostSwap {
+ public:
+  explicit HostSwap(Host* host) : previous_(ActiveHost()) { SetActiveHost(host); }
+  ~HostSwap() { SetActiveHost(previous_); }
+  HostSwap(const HostSwap&) = delete;
+  HostSwap& operator=(const HostSwap&) = delete;
+
+ private:
+  Host* previous_;
+};
+
+// An argument as typed: code page 437 (names beyond ASCII arrive in UTF-8),
+// at most as long as the name prompt takes, then Enter.
+std::string ArgumentKeys(const std::string& arg) {
+  std::string typed;
+  if (!Utf8ToCp437(arg, typed)) typed = arg;
+  if (typed.size() > kLongestTextAnswer) typed.resize(kLongestTextAnswer);
+  return typed + '\r';
+}
+
+// ^R, the first argument and Enter start with Read lib of that library;
+// the second argument and Enter follow.
+void QueueArguments(const std::vector<std::string>& args, CommandLineKeys& keys) {
   std::string first = args.size() > 0 ? args[0] : "";
   std::string second = args.size() > 1 ? args[1] : "";
-  if (!first.empty()) QueueKeys(std::string(1, char(18)) + first + '\r');
-  if (!second.empty()) QueueKeys(second + '\r');
+  if (!first.empty()) keys.Add(std::string(1, char(kCtrlR)) + ArgumentKeys(first));
+  if (!second.empty()) keys.Add(ArgumentKeys(second));
 }
 
 }  // namespace
@@ -94,7 +159,12 @@ int MakerMain(const std::vector<std::string>& args) {
     MouseOn();
   }
   QuitRequested = false;
-  QueueArguments(args);
+  // Without a host nothing is ever read; the keys that fit wait all the
+  // same.
+  CommandLineKeys commandLine(ActiveHost());
+  std::optional<HostSwap> swap;
+  if (ActiveHost()) swap.emplace(&commandLine);
+  QueueArguments(args, commandLine);
 
   while (!QuitRequested) {
     Byte exitChar = 0;

@@ -302,10 +302,13 @@ struct ArgCase {
   bool quits;
 };
 
-TEST_F(MakerMainTest, ArgumentsAreCutTo15Keys) {
-  // Digits match no item; a ^Q within the first 15 characters quits.
+TEST_F(MakerMainTest, ArgumentsReachTheProgramWholeUpToThePromptLength) {
+  // More keys than the type-ahead ring holds all arrive; an argument is cut
+  // where the name prompt would stop taking characters (125). Digits match
+  // no item, so only a ^Q that gets through quits.
   for (const ArgCase& c : {ArgCase{"12345678901234\x11", true},
-                           ArgCase{"123456789012345\x11", false}}) {
+                           ArgCase{std::string(124, '5') + "\x11", true},
+                           ArgCase{std::string(125, '5') + "\x11", false}}) {
     SetUp();
     HeadlessHost fresh;
     HeadlessRun r = RunHeadless(fresh, [&] { return MakerMain({"", c.second}); });
