@@ -151,12 +151,13 @@ void PackLib() {
 
   // The packed copy is written under the $$$ name first: for a BAK or $$$
   // library that would be the library itself or its backup.
-  if (name == ForceExtension(name, "BAK") || name == ForceExtension(name, "$$$")) {
-    ShowMessage("Invalid name used: " + name);
+  if (!ReplaceableName(name)) {
+    ShowMessage(InvalidNameMessage(name));
     return;
   }
   MenuStatus();
-  PackLibrary(name, ForceExtension(name, "$$$"));
+  // Beside the file itself, which for a symbolic link is the one it names.
+  PackLibrary(name, TemporaryName(name));
   if (MenuStatus() != 0) {
     ShowMessage("Unable to pack library, or no packing required.");
     return;
