@@ -122,12 +122,13 @@ struct Json {
   bool inRange = true;   // a whole number that fits in n
   std::string s;         // UTF-8; \u0000 kept as a 0 byte
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  std::vector<Json> members;  // an object's members, each with its key
+  std::string key;            // this value's name within its object
   int line = 1, col = 1;
 
   const Json* Member(const std::string& key) const {
     for (const auto& m : members)
-      if (m.first == key) return &m.second;
+      if (m.key == key) return &m;
     return nullptr;
   }
 };
@@ -260,8 +261,9 @@ class Parser {
       if (pos_ >= text_.size() || text_[pos_] != ':') return Fail(at, "expected ':'");
       Advance();
       Space();
-      v.members.emplace_back(key, Json());
-      if (!Value(v.members.back().second, at, depth + 1)) return false;
+      v.members.emplace_back();
+      v.members.back().key = key;
+      if (!Value(v.members.back(), at, depth + 1)) return false;
       Space();
       if (pos_ < text_.size() && text_[pos_] == ',') {
         Advance();
@@ -449,8 +451,8 @@ class Builder {
   bool Only(const Json& obj, const std::string& path, std::initializer_list<const char*> keys) {
     for (const auto& m : obj.members) {
       bool known = false;
-      for (const char* k : keys) known = known || m.first == k;
-      if (!known) return Fail(path + PathKey(m.first), "unknown member");
+      for (const char* k : keys) known = known || m.key == k;
+      if (!known) return Fail(path + PathKey(m.key), "unknown member");
     }
     return true;
   }
@@ -673,7 +675,8 @@ bool ParseLibraryJson(const std::string& text, JsonLibrary& out, std::string& er
     error = b.error;
     return false;
   }
-  for (const auto& [key, value] : menus->members) {
+  for (const Json& value : menus->members) {
+    const std::string& key = value.key;
     const std::string path = "$.menus" + PathKey(key);
     JsonMenu jm;
     jm.path = path;
