@@ -125,12 +125,46 @@ bool RequireItem() {
 
 bool HasCurrentSubmenu() { return UserMenu && UserMenu->Current; }
 
+void HideLevels(Menu M, LevelNode*& saved) {
+  EraseMenuLevels(M, saved);
+  if (!M || !M->Levels) return;
+  SubMenuDesc* innermost = M->Levels->Sub;
+  for (LevelNode* n = saved; n; n = n->Next) innermost = n->Sub;
+  bool pointer = MouseVisible;
+  if (pointer) MouseOff();
+  while (LevelNode* node = M->Levels) {
+    EraseSubMenu(*node->Sub);
+    M->Levels = node->Next;
+    node->Next = saved;
+    saved = node;
+  }
+  if (pointer) MouseOn();
+  M->Current = innermost;
+  M->Displayed = false;
+}
+
+void ShowLevels(Menu M, LevelNode*& saved) {
+  RedrawMenuLevels(M, saved);
+  if (!M || !saved) return;
+  bool pointer = MouseVisible;
+  if (pointer) MouseOff();
+  while (LevelNode* node = saved) {
+    saved = node->Next;
+    node->Next = M->Levels;
+    M->Levels = node;
+    DrawSubMenu(*node->Sub, M->UserProc);
+  }
+  if (pointer) MouseOn();
+  M->Current = M->Levels->Sub;
+  M->Displayed = true;
+}
+
 void HideMenus() {
-  EraseMenuLevels(CommandMenu, SavedCommandPath);
+  HideLevels(CommandMenu, SavedCommandPath);
   if (UserMenu) {
     SavedUserDelay = UserMenu->Current ? UserMenu->Current->Draw.ExplodeDelay : 0;
     SetMenuDelay(UserMenu, 0);
-    EraseMenuLevels(UserMenu, SavedUserPath);
+    HideLevels(UserMenu, SavedUserPath);
   } else {
     ClearSavedUserPath();
   }
@@ -138,10 +172,10 @@ void HideMenus() {
 
 void ShowMenus() {
   if (SavedUserPath && UserMenu) {
-    RedrawMenuLevels(UserMenu, SavedUserPath);
+    ShowLevels(UserMenu, SavedUserPath);
     SetMenuDelay(UserMenu, SavedUserDelay);
   }
-  RedrawMenuLevels(CommandMenu, SavedCommandPath);
+  ShowLevels(CommandMenu, SavedCommandPath);
 }
 
 void ClearSavedUserPath() {
