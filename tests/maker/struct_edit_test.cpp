@@ -500,5 +500,284 @@ TEST_F(StructEditTest, SubmenuAddIsClampedToColumn75) {
   AbandonAndExpectExit();
 }
 
+// Back from the current submenu to its parent, as browsing would: the
+// child is taken off the screen and its level popped.
+void BackToParent() {
+  EraseSubMenu(*UserMenu->Current);
+  BuildMenu = UserMenu;
+  PopSublevel();
+}
+
+bool WriteLibOffered() {
+  ItemDesc* w = nullptr;
+  return FindMenuItem(CommandMenu, Cmd::WriteLib, w) && w->Selectable &&
+         CommandExitKeys.Has(kCtrlW);
+}
+
+// ---------------------------------------------------------------------------
+// Item Edit, Key, Help/Exec Cmd.
+
+TEST_F(StructEditTest, ItemEditWidensTheBoxWithoutMovingOtherItems) {
+  AddItemByKeys("File", "f");
+  AddItemByKeys("Edit", "e");
+  host.Key(keys::Ctrl('e'));
+  Expect([&] {
+    EXPECT_TRUE(HelpRowIs("Item name: Edit"));
+    MarkWritten();
+  });
+  host.Key(keys::kEnter);  // unchanged: nothing happens
+  Expect([&] { EXPECT_TRUE(MenuWritten); });
+  host.Key(keys::Ctrl('e')).TypeText("x").Key(keys::kEsc);
+  Expect([&] {
+    EXPECT_EQ(NameOf(Item(UserMenu->Root, 2)), "Edit");
+    EXPECT_TRUE(MenuWritten);
+  });
+  host.Key(keys::Ctrl('e')).TypeText("  Edit menus").Key(keys::kEnter);
+  Expect([&] {
+    SubMenuDesc* root = UserMenu->Root;
+    ItemDesc* edited = Item(root, 2);
+    EXPECT_EQ(NameOf(edited), "  Edit menus");
+    EXPECT_EQ(edited->SelectPos, 3);
+    EXPECT_EQ(edited->Pos, 2);
+    EXPECT_EQ(Item(root, 1)->Pos, 1);
+    EXPECT_EQ(root->Right, 16);  // 1 + 12 + 4 - 1
+    EXPECT_EQ(root->Draw.Right, 16);
+    EXPECT_EQ(root->Bottom, 5);
+    EXPECT_FALSE(MenuWritten);
+    ScreenPicture want;
+    want.HelpRow(1, "e", kUHelp)
+        .Box(1, 2, 16, 5, kDoubleGlyphs, kUFrame, kUBody)
+        .Put(2, 3, " File         ", kUBody)
+        .Put(3, 3, "F", kUSelChar)
+        .Put(2, 4, "   Edit menus ", kUSelect)
+        .HelpRow(25, " Add a new item to the current submenu", 0x0E);
+    want.ExpectOn(host, kBarAndItemPullDown);
+  });
+  AbandonAndExpectExit();
+}
+
+TEST_F(StructEditTest, ItemEditInABarWidensFromTheItemsPlace) {
+  AddItemByKeys("AAAA", "a");
+  host.Key(keys::kLeft).TypeText("soh");
+  host.Key(keys::Ctrl('e')).TypeText("AAAAAAAAAA").Key(keys::kEnter);
+  Expect([&] {
+    SubMenuDesc* root = UserMenu->Root;
+    EXPECT_EQ(root->FirstItem->Pos, 2);
+    EXPECT_EQ(root->Right, 14);  // 1 + 1 + 2 + 10
+  });
+  AbandonAndExpectExit();
+}
+
+TEST_F(StructEditTest, KeyTakesAny32BitNumberAndEscapeKeepsTheOld) {
+  AddItemByKeys("One", "");
+  host.TypeText("k");  // Item, Key
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Key number to return: 1")); });
+  host.TypeText("-2147483647").Key(keys::kEnter);
+  Expect([&] { EXPECT_EQ(UserMenu->Root->FirstItem->Key, -2147483647); });
+  host.TypeText("k").TypeText("$80000000").Key(keys::kEnter);
+  Expect([&] { EXPECT_EQ(UserMenu->Root->FirstItem->Key, LongInt(-2147483647 - 1)); });
+  host.TypeText("k").TypeText("2147483647").Key(keys::kEnter);
+  Expect([&] { EXPECT_EQ(UserMenu->Root->FirstItem->Key, 2147483647); });
+  host.TypeText("k").TypeText("77").Key(keys::kEsc);
+  Expect([&] {
+    EXPECT_EQ(UserMenu->Root->FirstItem->Key, 2147483647);
+    EXPECT_TRUE(HelpRowIs(" Modify numeric key value returned when item is selected"));
+  });
+  AbandonAndExpectExit();
+}
+
+TEST_F(StructEditTest, HelpExecCmdIsAskedWhateverTheHelpRow) {
+  AddItemByKeys("One", "first");
+  host.TypeText("h");  // Item, Help/Exec Cmd
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Help or EXEC CMD FOR KEY 151+: first")); });
+  host.TypeText("run.bat").Key(keys::kEnter);
+  Expect([&] {
+    EXPECT_EQ(StringFromHeap(UserMenu->Root->FirstItem->Help), "run.bat");
+    EXPECT_EQ(At(1, 1, 8), "run.bat ");
+    EXPECT_TRUE(AttrRun(1, 1, 80, kUHelp));
+    // Without a help row Item Add asks no help line, but Help/Exec Cmd
+    // still asks.
+    UserMenu->Root->HelpRow = 0;
+  });
+  host.Key(keys::Ctrl('i')).TypeText("Two").Key(keys::kEnter);
+  Expect([&] {
+    EXPECT_EQ(NameOf(Item(UserMenu->Root, 2)), "Two");
+    EXPECT_EQ(StringFromHeap(Item(UserMenu->Root, 2)->Help), "");
+  });
+  host.TypeText("h");
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Help or EXEC CMD FOR KEY 151+: ")); });
+  host.TypeText("two").Key(keys::kEnter);
+  Expect([&] { EXPECT_EQ(StringFromHeap(Item(UserMenu->Root, 2)->Help), "two"); });
+  AbandonAndExpectExit();
+}
+
+// ---------------------------------------------------------------------------
+// Title.
+
+TEST_F(StructEditTest, TitleIsCentredEscapeKeepsItAndAnEmptyTextRemovesIt) {
+  AddItemByKeys("File", "f");
+  host.Key(keys::kLeft).TypeText("t");
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Title: ")); });
+  host.TypeText("Main").Key(keys::kEnter);
+  Expect([&] {
+    EXPECT_EQ(StringFromHeap(UserMenu->Root->Header), "Main");
+    ScreenPicture want;
+    want.HelpRow(1, "f", kUHelp)
+        .Box(1, 2, 8, 4, kDoubleGlyphs, kUFrame, kUBody)
+        .Put(3, 2, "Main", kUHeader)
+        .Put(2, 3, " File ", kUSelect)
+        .HelpRow(25, " Edit title string for menu", 0x0E);
+    want.ExpectOn(host, kSubmenuOpen);
+    MarkWritten();
+    EXPECT_FALSE(WriteLibOffered());
+  });
+  host.TypeText("t").TypeText("Other").Key(keys::kEsc);
+  Expect([&] {
+    EXPECT_EQ(StringFromHeap(UserMenu->Root->Header), "Main");
+    EXPECT_EQ(At(3, 2, 6), "Main");
+    EXPECT_FALSE(MenuWritten);
+    EXPECT_TRUE(WriteLibOffered());
+  });
+  host.TypeText("t");
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Title: Main")); });
+  host.Key(keys::Ctrl('y')).Key(keys::kEnter);
+  Expect([&] {
+    EXPECT_EQ(UserMenu->Root->Header, nullptr);
+    EXPECT_EQ(At(1, 2, 8), "╔══════╗");
+  });
+  AbandonAndExpectExit();
+}
+
+// ---------------------------------------------------------------------------
+// Remove and Kill.
+
+TEST_F(StructEditTest, RemoveAsksAndTheNextOrElseThePreviousBecomesCurrent) {
+  AddItemByKeys("A", "a");
+  AddItemByKeys("B", "b");
+  AddItemByKeys("C", "c");
+  Expect([&] { MakeCurrent(UserMenu->Root, Item(UserMenu->Root, 2)); });
+  host.TypeText("r");
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Are you sure you want to remove item? [N]")); });
+  host.TypeText("n");
+  Expect([&] { EXPECT_EQ(NameOf(Item(UserMenu->Root, 2)), "B"); });
+  host.TypeText("r").TypeText("y");
+  Expect([&] {
+    SubMenuDesc* root = UserMenu->Root;
+    EXPECT_EQ(NameOf(root->CurrentItem), "C");
+    EXPECT_EQ(Item(root, 2), root->CurrentItem);
+    EXPECT_EQ(root->CurrentItem->Pos, 2);  // re-placed to close the gap
+    EXPECT_EQ(root->LastItem, root->CurrentItem);
+    EXPECT_EQ(root->CurrentItem->Prev, root->FirstItem);
+    EXPECT_EQ(root->Bottom, 6);  // the box does not shrink
+    ScreenPicture want;
+    want.HelpRow(1, "c", kUHelp)
+        .Box(1, 2, 5, 6, kDoubleGlyphs, kUFrame, kUBody)
+        .Put(2, 3, " A ", kUBody)
+        .Put(3, 3, "A", kUSelChar)
+        .Put(2, 4, " C ", kUSelect)
+        .HelpRow(25, " Remove the current item", 0x0E);
+    want.ExpectOn(host, kBarAndItemPullDown);
+  });
+  host.TypeText("r").TypeText("y");
+  Expect([&] {
+    SubMenuDesc* root = UserMenu->Root;
+    EXPECT_EQ(root->CurrentItem, root->FirstItem);
+    EXPECT_EQ(root->LastItem, root->FirstItem);
+    EXPECT_EQ(root->FirstItem->Next, nullptr);
+  });
+  host.TypeText("r").TypeText("y");
+  Expect([&] {
+    SubMenuDesc* root = UserMenu->Root;
+    EXPECT_EQ(root->FirstItem, nullptr);
+    EXPECT_EQ(root->LastItem, nullptr);
+    EXPECT_EQ(root->CurrentItem, nullptr);
+    EXPECT_FALSE(MenuEmpty);  // no return to the empty state
+  });
+  AbandonAndExpectExit();
+}
+
+TEST_F(StructEditTest, RemoveInABarReplacesItemsFromTheFrame) {
+  AddItemByKeys("AAAA", "a");
+  host.Key(keys::kLeft).TypeText("soh");
+  AddItemByKeys("BBBB", "b");
+  AddItemByKeys("CCCC", "c");
+  Expect([&] {
+    EXPECT_EQ(Item(UserMenu->Root, 3)->Pos, 14);
+    MakeCurrent(UserMenu->Root, Item(UserMenu->Root, 1));
+  });
+  host.Key(keys::kEsc).Key(keys::kEsc).Key(keys::kRight);  // back to Item
+  host.TypeText("r").TypeText("y");
+  Expect([&] {
+    SubMenuDesc* root = UserMenu->Root;
+    EXPECT_EQ(NameOf(root->CurrentItem), "BBBB");
+    EXPECT_EQ(Item(root, 1)->Pos, 2);
+    EXPECT_EQ(Item(root, 2)->Pos, 8);
+    EXPECT_EQ(root->Right, 20);  // no smaller than before
+    ScreenPicture want;
+    want.HelpRow(1, "b", kUHelp)
+        .Box(1, 2, 20, 4, kDoubleGlyphs, kUFrame, kUBody)
+        .Put(3, 3, "BBBB", kUSelect)
+        .Put(9, 3, "C", kUSelChar)
+        .Put(10, 3, "CCC", kUBody)
+        .HelpRow(25, " Remove the current item", 0x0E);
+    want.ExpectOn(host, kBarAndItemPullDown);
+  });
+  AbandonAndExpectExit();
+}
+
+TEST_F(StructEditTest, RemoveAndKillRefusals) {
+  AddItemByKeys("A", "a");
+  host.Key(keys::kLeft).TypeText("k");  // Submenu, Kill without a child
+  Expect([&] { EXPECT_TRUE(HelpRowIs("No submenu attached to current item. Press <Esc> to continue")); });
+  host.Key(keys::kEsc).Key(keys::kRight);
+  host.Key(keys::Ctrl('s'));
+  Expect([&] { BackToParent(); });
+  host.TypeText("r");
+  Expect([&] {
+    EXPECT_TRUE(HelpRowIs("Cannot remove an item with submenus still attached. Press <Esc> to continue"));
+  });
+  host.Key(keys::kEsc);
+  Expect([&] {
+    EXPECT_NE(UserMenu->Root->FirstItem, nullptr);
+    EXPECT_NE(UserMenu->Root->FirstItem->Child, nullptr);
+  });
+  AbandonAndExpectExit();
+}
+
+TEST_F(StructEditTest, KillRemovesTheChildAndAllItsDescendants) {
+  AddItemByKeys("A", "a");
+  host.Key(keys::Ctrl('s'));
+  AddItemByKeys("X", "x");
+  host.Key(keys::Ctrl('s'));
+  AddItemByKeys("Y", "y");
+  LongInt before = 0;
+  Expect([&] {
+    before = HeapBlocksInUse();
+    BackToParent();
+    BackToParent();
+    EXPECT_EQ(UserMenu->Current, UserMenu->Root);
+  });
+  host.Key(keys::kLeft).TypeText("k");
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Are you sure you want to remove submenu? [N]")); });
+  host.TypeText("n");
+  Expect([&] { EXPECT_NE(UserMenu->Root->FirstItem->Child, nullptr); });
+  host.TypeText("k").TypeText("y");
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Child submenu(s) removed. Press <Esc> to continue")); });
+  host.Key(keys::kEsc);
+  Expect([&] {
+    EXPECT_EQ(UserMenu->Root->FirstItem->Child, nullptr);
+    // Two submenus with one item each (record, name, help) are gone, and the
+    // save buffers the two levels held while drawn.
+    EXPECT_LT(HeapBlocksInUse(), before - 7);
+    ScreenPicture want;
+    want.HelpRow(1, "a", kUHelp)
+        .Box(1, 2, 5, 4, kDoubleGlyphs, kUFrame, kUBody)
+        .Put(2, 3, " A ", kUSelect)
+        .HelpRow(25, " Delete all descendents of the current item", 0x0E);
+    want.ExpectOn(host, kSubmenuOpen);
+  });
+  AbandonAndExpectExit();
+}
+
 }  // namespace
 }  // namespace tdms
