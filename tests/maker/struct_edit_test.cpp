@@ -215,6 +215,104 @@ TEST(AddSubmenuNoMenu, WithoutAUsersMenuNothingHappens) {
 }
 
 // ---------------------------------------------------------------------------
+// Keys, selection characters and the layout rule on records.
+
+TEST_F(AddSubmenuTest, NextFreeKeyCountsLow16BitsAndGivesZeroWhenAllAreTaken) {
+  MessagesOf([] { AddSubmenu(); });
+  EXPECT_EQ(NextFreeKey(UserMenu), 1);  // no item yet
+  BuildMenu = UserMenu;
+  MenuItem("a", 1, 1, 1, "");
+  MenuItem("b", 2, 1, 2 + 65536, "");  // low 16 bits 2
+  MenuItem("c", 3, 1, -1, "");         // FFFFh: outside 1..1000
+  MenuItem("d", 4, 1, 1001, "");
+  MessagesOf([] { AddSubmenu(); });      // under "d": keys below count too
+  MenuItem("e", 1, 1, 3, "");
+  ASSERT_EQ(MenuStatus(), 0);
+  EXPECT_EQ(NextFreeKey(UserMenu), 4);
+  for (LongInt k = 4; k <= 1000; ++k) MenuItem("k", Byte(k), 1, k, "");
+  ASSERT_EQ(MenuStatus(), 0);
+  EXPECT_EQ(NextFreeKey(UserMenu), 0);
+}
+
+TEST(FirstNonBlank, FirstCharacterAboveABlank) {
+  struct Case {
+    std::string text;
+    Byte pos;
+  } cases[] = {{"", 1}, {"   ", 1}, {"File", 1}, {"  Go", 3}, {"\x01\x1F x", 4},
+               {std::string(200, ' ') + "z", 201}};
+  for (const Case& c : cases) EXPECT_EQ(FirstNonBlank(c.text), c.pos) << c.text;
+}
+
+// A submenu record with items of the given name lengths at the given places.
+struct LayoutBox {
+  SubMenuDesc s{};
+  std::vector<ItemDesc> items;
+  std::vector<std::vector<Byte>> names;
+  LayoutBox(MenuOrientation o, bool framed, Byte left, Byte top,
+            std::vector<std::pair<Byte, Byte>> posAndLength) {
+    s.Orientation = o;
+    s.NoFrame = !framed;
+    s.Left = left;
+    s.Top = top;
+    s.Right = left;
+    s.Bottom = top;
+    items.resize(posAndLength.size());
+    names.resize(posAndLength.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      names[i].assign(std::size_t(posAndLength[i].second) + 1, 'n');
+      names[i][0] = posAndLength[i].second;
+      items[i].Pos = posAndLength[i].first;
+      items[i].Name = names[i].data();
+      items[i].Prev = i ? &items[i - 1] : nullptr;
+      items[i].Next = i + 1 < items.size() ? &items[i + 1] : nullptr;
+    }
+    s.FirstItem = items.empty() ? nullptr : &items.front();
+    s.LastItem = items.empty() ? nullptr : &items.back();
+  }
+};
+
+TEST(RecalcLayout, GrowsToHoldEveryItemAndNeverShrinks) {
+  struct Case {
+    const char* name;
+    MenuOrientation o;
+    bool framed, replace;
+    std::vector<std::pair<Byte, Byte>> items;
+    Byte right, bottom;
+    std::vector<Byte> pos;
+  } cases[] = {
+      // Frame, blank, name, blank, frame; one frame row above and below.
+      {"box", Vertical, true, false, {{1, 9}, {2, 9}, {3, 8}}, 20, 12, {1, 2, 3}},
+      {"box re-placed", Vertical, true, true, {{4, 3}, {9, 5}}, 16, 11, {1, 2}},
+      // Without a frame the names fill the box exactly.
+      {"unframed box", Vertical, false, true, {{5, 6}, {7, 2}, {1, 4}}, 13, 10, {1, 2, 3}},
+      {"bar", Horizontal, true, false, {{2, 4}, {8, 4}}, 21, 10, {2, 8}},
+      // Re-placed two columns apart from FW + 1.
+      {"bar re-placed", Horizontal, true, true, {{30, 4}, {40, 6}}, 23, 10, {2, 8}},
+      {"unframed bar", Horizontal, false, true, {{30, 4}, {40, 6}}, 19, 8, {1, 7}},
+      // Byte arithmetic: a name reaching past column 255 wraps to 5, so
+      // the empty box's width stands.
+      {"wraps", Vertical, true, false, {{1, 250}}, 11, 10, {1}},
+  };
+  for (const Case& c : cases) {
+    LayoutBox b(c.o, c.framed, 8, 8, c.items);
+    RecalcLayout(b.s, c.replace);
+    EXPECT_EQ(b.s.Right, c.right) << c.name;
+    EXPECT_EQ(b.s.Bottom, c.bottom) << c.name;
+    EXPECT_EQ(b.s.Draw.Right, c.right) << c.name;
+    EXPECT_EQ(b.s.Draw.Bottom, c.bottom) << c.name;
+    for (std::size_t i = 0; i < c.pos.size(); ++i)
+      EXPECT_EQ(b.items[i].Pos, c.pos[i]) << c.name << " item " << i;
+  }
+  // A box larger than its items keeps its size.
+  LayoutBox big(Vertical, true, 8, 8, {{1, 3}});
+  big.s.Right = 40;
+  big.s.Bottom = 20;
+  RecalcLayout(big.s, true);
+  EXPECT_EQ(big.s.Right, 40);
+  EXPECT_EQ(big.s.Bottom, 20);
+}
+
+// ---------------------------------------------------------------------------
 // End to end, by keys.
 
 // The user's colours: frame 0E, header 2E, body 03, current 1E, selection
