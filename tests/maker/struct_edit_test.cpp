@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/menu_model.h"
+#include "maker/dialogs.h"
+#include "maker/maker_main.h"
 #include "maker/maker_state.h"
 #include "maker_state_fixture.h"
 #include "user_screen.h"
@@ -876,6 +878,165 @@ TEST_F(StructEditTest, KillRemovesTheChildAndAllItsDescendants) {
   });
   AbandonAndExpectExit();
 }
+
+// ---------------------------------------------------------------------------
+// Out of memory at every allocation of each edit.
+
+// Every submenu below s has consistent links, a current item exactly when it
+// has items, and valid strings.
+void ExpectConsistent(const SubMenuDesc* s, int depth = 0) {
+  ASSERT_LT(depth, 10);
+  if (!s) return;
+  EXPECT_EQ(s->CurrentItem == nullptr, s->FirstItem == nullptr);
+  EXPECT_LE(s->Left, s->Right);
+  EXPECT_LE(s->Top, s->Bottom);
+  bool currentFound = s->CurrentItem == nullptr;
+  const ItemDesc* prev = nullptr;
+  for (const ItemDesc* it = s->FirstItem; it; it = it->Next) {
+    EXPECT_EQ(it->Prev, prev);
+    EXPECT_NE(it->Name, nullptr);
+    EXPECT_NE(it->Help, nullptr);
+    currentFound = currentFound || it == s->CurrentItem;
+    ExpectConsistent(it->Child, depth + 1);
+    prev = it;
+  }
+  EXPECT_EQ(s->LastItem, prev);
+  EXPECT_TRUE(currentFound);
+}
+
+struct OomCase {
+  const char* name;
+  std::function<void(HeadlessHost&)> setup;    // keys up to the edit
+  std::function<void(HeadlessHost&)> trigger;  // the key that does it
+  const char* message;                         // words of the edit's own failure
+  bool allocates = true;                       // false: the edit needs no memory
+};
+
+void PrintTo(const OomCase& c, std::ostream* os) { *os << c.name; }
+
+class OutOfMemory : public StructEditTest, public ::testing::WithParamInterface<OomCase> {};
+
+TEST_P(OutOfMemory, EveryAllocationOfTheEdit) {
+  const OomCase& c = GetParam();
+  bool ownWordsSeen = false;
+  LongInt n = 1;
+  for (; n < 400; ++n) {
+    SetUp();
+    HeadlessHost h;
+    LongInt armedAt = -1;
+    std::vector<std::string> messages;
+    bool quitting = false;
+    c.setup(h);
+    h.Check([&] {
+      armedAt = HeapAllocCalls();
+      HeapFailAfter(n);
+    });
+    c.trigger(h);
+    h.onWait = [&](HeadlessHost& host) {
+      if (!host.ScriptEmpty()) return;
+      std::string row = host.Row(25);
+      if (row.find("Press <Esc> to continue") != std::string::npos) {
+        row.erase(row.find_last_not_of(' ') + 1);
+        messages.push_back(row);
+        host.Key(keys::kEsc);
+      } else if (row.find("Abandon changes?") != std::string::npos) {
+        host.Key(keys::OfChar('y'));
+      } else if (!quitting) {
+        quitting = true;
+        host.Key(keys::Ctrl('q'));
+      }
+    };
+    HeadlessRun r = RunHeadless(h, [] { return MakerMain({}); });
+    const bool fired = armedAt >= 0 && HeapAllocCalls() - armedAt >= n;
+    HeapFailAfter(0);
+    EXPECT_TRUE(r.returned) << c.name << " n=" << n;
+    ASSERT_NE(UserMenu, nullptr);
+    ExpectConsistent(UserMenu->Root);
+    if (fired) {
+      EXPECT_FALSE(messages.empty()) << c.name << ": allocation " << n << " failed unseen";
+      for (const std::string& m : messages)
+        ownWordsSeen = ownWordsSeen || m == std::string(c.message) + " Press <Esc> to continue";
+    }
+    EraseMenu(UserMenu, false);
+    FreeMakerState();
+    ClearSavedUserPath();
+    EXPECT_EQ(HeapBlocksInUse(), 0) << c.name << " n=" << n;
+    if (!fired) break;
+  }
+  if (c.allocates) EXPECT_GT(n, 1) << "the edit allocates nothing";
+  else EXPECT_EQ(n, 1) << "the edit allocates";
+  if (c.message[0]) EXPECT_TRUE(ownWordsSeen) << c.message;
+}
+
+void Add(HeadlessHost& h, const std::string& name) {
+  h.Key(keys::Ctrl('i')).TypeText(name).Key(keys::kEnter).TypeText("help").Key(keys::kEnter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, OutOfMemory,
+    ::testing::Values(
+        OomCase{"ItemAdd",
+                [](HeadlessHost& h) {
+                  Add(h, "One");
+                  h.Key(keys::Ctrl('i')).TypeText("Two").Key(keys::kEnter).TypeText("h");
+                },
+                [](HeadlessHost& h) { h.Key(keys::kEnter); }, "Unable to add new item."},
+        OomCase{"SubmenuAdd", [](HeadlessHost& h) { Add(h, "One"); },
+                [](HeadlessHost& h) { h.Key(keys::Ctrl('s')); }, "Unable to add submenu."},
+        OomCase{"ItemEdit",
+                [](HeadlessHost& h) {
+                  Add(h, "One");
+                  h.Key(keys::Ctrl('e')).TypeText("A longer name");
+                },
+                [](HeadlessHost& h) { h.Key(keys::kEnter); }, "Unable to store name string."},
+        OomCase{"HelpExecCmd",
+                [](HeadlessHost& h) {
+                  Add(h, "One");
+                  h.TypeText("h").TypeText("run.bat");
+                },
+                [](HeadlessHost& h) { h.Key(keys::kEnter); }, "Unable to store help string."},
+        OomCase{"Title",
+                [](HeadlessHost& h) {
+                  Add(h, "One");
+                  h.Key(keys::kLeft).TypeText("t").TypeText("Main");
+                },
+                [](HeadlessHost& h) { h.Key(keys::kEnter); }, "Unable to store header string."},
+        OomCase{"Key",
+                [](HeadlessHost& h) {
+                  Add(h, "One");
+                  h.TypeText("k").TypeText("77");
+                },
+                [](HeadlessHost& h) { h.Key(keys::kEnter); }, ""},
+        OomCase{"Remove",
+                [](HeadlessHost& h) {
+                  Add(h, "One");
+                  Add(h, "Two");
+                  h.TypeText("r");
+                },
+                [](HeadlessHost& h) { h.TypeText("y"); }, ""},
+        OomCase{"Kill",
+                [](HeadlessHost& h) {
+                  Add(h, "One");
+                  h.Key(keys::Ctrl('s'));
+                  Add(h, "Sub");
+                  h.Check([] { BackToParent(); });
+                  h.Key(keys::kLeft).TypeText("k");
+                },
+                [](HeadlessHost& h) { h.TypeText("y"); }, "", false},
+        OomCase{"NoFrame",
+                [](HeadlessHost& h) {
+                  Add(h, "One");
+                  h.Key(keys::kLeft).TypeText("sf");
+                },
+                [](HeadlessHost& h) { h.TypeText("3"); }, ""},
+        OomCase{"Horizontal",
+                [](HeadlessHost& h) {
+                  Add(h, "One");
+                  Add(h, "Two");
+                  h.Key(keys::kLeft).TypeText("so");
+                },
+                [](HeadlessHost& h) { h.TypeText("h"); }, ""}),
+    [](const ::testing::TestParamInfo<OomCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace tdms
