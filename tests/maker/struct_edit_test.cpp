@@ -211,6 +211,7 @@ TEST_F(AddSubmenuTest, NoMemoryForTheRoot) {
 }
 
 TEST(AddSubmenuNoMenu, WithoutAUsersMenuNothingHappens) {
+  StartLayers(PcMachine::kVga);
   UserMenu = nullptr;
   EXPECT_EQ(MessagesOf([] { EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoMenu); }),
             std::vector<std::string>{"Create new menu first. Press <Esc> to continue"});
