@@ -99,7 +99,9 @@ TEST_F(FramesTest, SingleToDoubleKeepsSizeAndPlaces) {
     EXPECT_EQ(root->Right, 9);
     EXPECT_EQ(root->Bottom, 6);
     // A box larger than its items, as Resize leaves it.
+    HideMenus();
     root->Right = 12;
+    ShowMenus();
   });
   host.TypeText("1");
   Expect([&] {

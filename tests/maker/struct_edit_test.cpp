@@ -964,8 +964,11 @@ TEST_P(OutOfMemory, EveryAllocationOfTheEdit) {
     EXPECT_EQ(HeapBlocksInUse(), 0) << c.name << " n=" << n;
     if (!fired) break;
   }
-  if (c.allocates) EXPECT_GT(n, 1) << "the edit allocates nothing";
-  else EXPECT_EQ(n, 1) << "the edit allocates";
+  if (c.allocates) {
+    EXPECT_GT(n, 1) << "the edit allocates nothing";
+  } else {
+    EXPECT_EQ(n, 1) << "the edit allocates";
+  }
   if (c.message[0]) EXPECT_TRUE(ownWordsSeen) << c.message;
 }
 
