@@ -969,7 +969,9 @@ TEST_P(OutOfMemory, EveryAllocationOfTheEdit) {
   } else {
     EXPECT_EQ(n, 1) << "the edit allocates";
   }
-  if (c.message[0]) EXPECT_TRUE(ownWordsSeen) << c.message;
+  if (c.message[0]) {
+    EXPECT_TRUE(ownWordsSeen) << c.message;
+  }
 }
 
 void Add(HeadlessHost& h, const std::string& name) {
