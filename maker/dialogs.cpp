@@ -125,6 +125,19 @@ bool RequireItem() {
 
 bool HasCurrentSubmenu() { return UserMenu && UserMenu->Current; }
 
+namespace {
+
+// SetMenuDelay does nothing while a failure is pending; the bracket must
+// still take the delay away and give it back.
+void SetDelayWhatever(Menu M, Word delay) {
+  Byte status = MenuErrorCode;
+  MenuErrorCode = 0;
+  SetMenuDelay(M, delay);
+  MenuErrorCode = status;
+}
+
+}  // namespace
+
 void HideLevels(Menu M, LevelNode*& saved) {
   EraseMenuLevels(M, saved);
   if (!M || !M->Levels) return;
@@ -163,28 +176,37 @@ void HideMenus() {
   HideLevels(CommandMenu, SavedCommandPath);
   if (UserMenu) {
     SavedUserDelay = UserMenu->Current ? UserMenu->Current->Draw.ExplodeDelay : 0;
-    SetMenuDelay(UserMenu, 0);
+    SetDelayWhatever(UserMenu, 0);
     HideLevels(UserMenu, SavedUserPath);
   } else {
     ClearSavedUserPath();
   }
 }
 
+namespace {
+
+// A redraw stopped by a failed level node leaves the levels it did not
+// reach in the list; they stay closed, and the list is freed so that the
+// next HideMenus does not lose the nodes.
+void FreeLevelList(LevelNode*& list) {
+  while (list) {
+    LevelNode* next = list->Next;
+    FreeMemCheck(list, Word(sizeof(LevelNode)));
+    list = next;
+  }
+}
+
+}  // namespace
+
 void ShowMenus() {
   if (SavedUserPath && UserMenu) {
     ShowLevels(UserMenu, SavedUserPath);
-    SetMenuDelay(UserMenu, SavedUserDelay);
+    SetDelayWhatever(UserMenu, SavedUserDelay);
   }
   ShowLevels(CommandMenu, SavedCommandPath);
 }
 
-void ClearSavedUserPath() {
-  while (SavedUserPath) {
-    LevelNode* next = SavedUserPath->Next;
-    FreeMemCheck(SavedUserPath, Word(sizeof(LevelNode)));
-    SavedUserPath = next;
-  }
-}
+void ClearSavedUserPath() { FreeLevelList(SavedUserPath); }
 
 void SetSavedUserPathToRoot() {
   ClearSavedUserPath();
