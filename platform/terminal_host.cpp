@@ -328,6 +328,8 @@ void TerminalHost::Present() {
   Send(out_);
 }
 
+void TerminalHost::ForgetFrame() { InvalidateTerminal(writer_); }
+
 void TerminalHost::Deliver(std::vector<InputEvent>& events) {
   for (const InputEvent& e : events) {
     // Plain motion only moves the pointer: a newer position replaces an
