@@ -177,12 +177,16 @@ TEST_F(GlobalCmdsTest, NewOnAWrittenMenuAsksNothing) {
   QuitAndExpectExit();
 }
 
-TEST_F(GlobalCmdsTest, NewThatCannotMakeTheMenuCarriesOnWithoutOne) {
+// ^N from the Item pull-down: the command bar's two levels and the user's
+// root are kept in level lists (three blocks); the new menu's record is the
+// fourth block asked for, its root submenu's record the fifth.
+class NewWithoutMemory : public GlobalCmdsTest, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(MenuOrItsRoot, NewWithoutMemory, ::testing::Values(4, 5));
+
+TEST_P(NewWithoutMemory, CarriesOnWithoutAUsersMenu) {
   Expect([&] { BuildUserTree(true); });
-  // ^N from the Item pull-down: the command bar's two levels and the
-  // user's root are kept in level lists (three blocks), then the new menu's
-  // record is the fourth block asked for.
-  Expect([] { HeapFailAfter(4); });
+  Expect([&] { HeapFailAfter(GetParam()); });
   host.Key(keys::Ctrl('n'));
   Expect([&] {
     EXPECT_TRUE(HelpRowIs("Unable to create new menu. Press <Esc> to continue"));
