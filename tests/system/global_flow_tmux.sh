@@ -114,7 +114,7 @@ fi
 
 # An item (when Item Add is there), browsing, and the question at Quit.
 keys Tab
-if wait_for "Item name: " 25; then
+if wait_for "Item name:" 25; then
   T send-keys -l "Alpha"
   keys Enter
   if wait_for "Help or EXEC CMD" 25; then
