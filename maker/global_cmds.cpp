@@ -27,12 +27,13 @@ void SetHelpRowBelow(SubMenuDesc* S, Byte row) {
   for (ItemDesc* I = S->FirstItem; I; I = I->Next) SetHelpRowBelow(I->Child, row);
 }
 
-// The user's menu could not be had: carry on without one.
-void GiveUpNewMenu() {
+// The user's menu could not be had: carry on without one. A message that
+// was shown already is not followed by a second one.
+void GiveUpNewMenu(bool tell) {
   if (UserMenu) DisposeMenu(UserMenu);
   UserMenu = nullptr;
   ClearSavedUserPath();
-  ShowMessage("Unable to create new menu.");
+  if (tell) ShowMessage("Unable to create new menu.");
   ShowMenus();
 }
 
@@ -53,14 +54,14 @@ bool NewCommand(CommandCode) {
   ClearSavedUserPath();
   UserMenu = NewMenu(UserExitKeys(), nullptr);
   if (MenuStatus() != 0 || !UserMenu) {
-    GiveUpNewMenu();
+    GiveUpNewMenu(true);
     return false;
   }
   // A menu without its root would leave every later command on a menu that
-  // cannot hold an item.
+  // cannot hold an item. AddSubmenu has said why it failed.
   if (AddSubmenu() != AddSubmenuResult::SubmenuAdded || !UserMenu->Current) {
     MenuStatus();
-    GiveUpNewMenu();
+    GiveUpNewMenu(false);
     return false;
   }
   DrawSubMenu(*UserMenu->Current, nullptr);

@@ -11,6 +11,7 @@
 #include "engine/menu_model.h"
 #include "maker/commands.h"
 #include "maker/maker_state.h"
+#include "maker/struct_edit.h"
 #include "maker_fixture.h"
 #include "platform/pc.h"
 #include "platform/terminal_keys.h"
@@ -188,8 +189,12 @@ TEST_P(NewWithoutMemory, CarriesOnWithoutAUsersMenu) {
   Expect([&] { BuildUserTree(true); });
   Expect([&] { HeapFailAfter(GetParam()); });
   host.Key(keys::Ctrl('n'));
-  Expect([&] {
-    EXPECT_TRUE(HelpRowIs("Unable to create new menu. Press <Esc> to continue"));
+  // One message: New's own, or the one AddSubmenu gave for the root.
+  std::string message = GetParam() == 4
+                            ? "Unable to create new menu."
+                            : AddSubmenuMessage(AddSubmenuResult::SubmenuNoMemory);
+  Expect([&, message] {
+    EXPECT_TRUE(HelpRowIs(message + " Press <Esc> to continue")) << At(1, 25, 80);
     EXPECT_TRUE(AttrRun(1, 25, 80, 0x0E));
   });
   host.Key(keys::kEsc);
