@@ -221,6 +221,15 @@ TEST_P(NewWithoutMemory, CarriesOnWithoutAUsersMenu) {
     EXPECT_TRUE(EditorSettings.Explode);
     EXPECT_EQ(DefaultsRow(16), " Explode     On");
   });
+  // The orientation's guard speaks, the default is set all the same and
+  // shows beside its item once the message is gone.
+  host.TypeText("oh");
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Create new menu first. Press <Esc> to continue")); });
+  host.Key(keys::kEsc);
+  Expect([&] {
+    EXPECT_EQ(EditorSettings.Orientation, Horizontal);
+    EXPECT_EQ(DefaultsRow(15), " Orientation  H");
+  });
   QuitAndExpectExit();
 }
 
@@ -415,6 +424,7 @@ TEST_F(GlobalCmdsTest, DefaultOrientationShowsTheNewValueAsSoonAsTheCommandEnds)
     EXPECT_EQ(EditorSettings.Orientation, Horizontal);
     EXPECT_EQ(DefaultsRow(15), " Orientation  H");
     EXPECT_TRUE(HelpRowIs(" Menus scroll horizontally"));
+    EXPECT_EQ(UserMenu->Root->Orientation, Horizontal);
   });
   host.TypeText("v");
   Expect([&] {
@@ -422,8 +432,11 @@ TEST_F(GlobalCmdsTest, DefaultOrientationShowsTheNewValueAsSoonAsTheCommandEnds)
     EXPECT_EQ(DefaultsRow(15), " Orientation  V");
     EXPECT_TRUE(AttrRun(23, 19, 34, 0x7E));
     EXPECT_TRUE(HelpRowIs(" Menus scroll vertically"));
+    // The user's current submenu took it too, which is a change.
+    EXPECT_EQ(UserMenu->Root->Orientation, Vertical);
+    EXPECT_FALSE(MenuWritten);
   });
-  QuitAndExpectExit();
+  AbandonAndExpectExit();
 }
 
 TEST_F(GlobalCmdsTest, MapTogglesTheMonochromeLook) {
@@ -487,9 +500,10 @@ TEST_F(GlobalCmdsTest, RestoreBringsBackEveryStartValueAndTheShownValuesFollow) 
     // The user's menu keeps what the defaults gave it.
     EXPECT_TRUE(UserMenu->Root->Draw.Exploding);
     EXPECT_TRUE(UserMenu->Root->Draw.Shadowed);
-    EXPECT_TRUE(MenuWritten);
+    EXPECT_EQ(UserMenu->Root->Orientation, Horizontal);
+    EXPECT_FALSE(MenuWritten);  // the frame and the orientation changed it
   });
-  QuitAndExpectExit();
+  AbandonAndExpectExit();
 }
 
 TEST_F(GlobalCmdsTest, DefaultFrameSetsTheFrameOfNewSubmenus) {
@@ -500,8 +514,14 @@ TEST_F(GlobalCmdsTest, DefaultFrameSetsTheFrameOfNewSubmenus) {
     host.TypeText(std::string(1, items[i]));
     Expect([&, i] { EXPECT_EQ(EditorSettings.Frame, kFrameTable[i]) << i; });
   }
-  Expect([&] { EXPECT_TRUE(MenuWritten); });  // the empty root changes nothing
-  QuitAndExpectExit();
+  Expect([&] {
+    // The user's root took the last one (double bar attached to a pull-down)
+    // and the menu counts as changed.
+    EXPECT_EQ(UserMenu->Root->Frame, kFrameTable[6]);
+    EXPECT_EQ(At(1, 2, 4), "╤══╤");
+    EXPECT_FALSE(MenuWritten);
+  });
+  AbandonAndExpectExit();
 }
 
 TEST_F(GlobalCmdsTest, RedrawPutsBackTheScreenAfterVideoMemoryWasSpoilt) {
