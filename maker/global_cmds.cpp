@@ -1,8 +1,43 @@
 #include "maker/global_cmds.h"
 
+#include "engine/menu_draw.h"
 #include "maker/dialogs.h"
+#include "maker/frames.h"
+#include "maker/struct_edit.h"
+#include "platform/host.h"
+#include "screen/screen.h"
+#include "util/heap.h"
+#include "util/strings.h"
 
 namespace tdms {
+
+namespace {
+
+// Takes the command menu's open levels down and puts them up again, so that
+// every value shown beside an item is drawn afresh (not only the current
+// item's, which the next choice redraws anyway).
+void RedrawCommandLevels() {
+  EraseMenuLevels(CommandMenu, SavedCommandPath);
+  RedrawMenuLevels(CommandMenu, SavedCommandPath);
+}
+
+void SetHelpRowBelow(SubMenuDesc* S, Byte row) {
+  if (!S) return;
+  S->HelpRow = row;
+  for (ItemDesc* I = S->FirstItem; I; I = I->Next) SetHelpRowBelow(I->Child, row);
+}
+
+// The user's menu could not be had: carry on without one. A message that
+// was shown already is not followed by a second one.
+void GiveUpNewMenu(bool tell) {
+  if (UserMenu) DisposeMenu(UserMenu);
+  UserMenu = nullptr;
+  ClearSavedUserPath();
+  if (tell) ShowMessage("Unable to create new menu.");
+  ShowMenus();
+}
+
+}  // namespace
 
 void RestoreDefaults() { EditorSettings = kEditorSettingsStart; }
 
@@ -11,21 +46,148 @@ bool ConfirmAbandon() {
   return AskYesNo("Current menu not written to library. Abandon changes?");
 }
 
-// Not built yet: the Global commands and the submenu settings.
-bool NewCommand(CommandCode) { return false; }
-bool DefaultFrameCommand(CommandCode) { return false; }
-bool DefaultHelpRowCommand(CommandCode) { return false; }
-bool DefaultOrientationCommand(CommandCode) { return false; }
-bool DefaultExplodeCommand(CommandCode) { return false; }
-bool DefaultShadowCommand(CommandCode) { return false; }
-bool DefaultDelayCommand(CommandCode) { return false; }
-bool RestoreCommand(CommandCode) { return false; }
-bool MapCommand(CommandCode) { return false; }
-bool RedrawCommand(CommandCode) { return false; }
-bool InfoCommand(CommandCode) { return false; }
-bool SubmenuHelpRowCommand(CommandCode) { return false; }
-bool SubmenuExplodeCommand(CommandCode) { return false; }
-bool SubmenuShadowCommand(CommandCode) { return false; }
+bool NewCommand(CommandCode) {
+  if (!ConfirmAbandon()) return false;
+  HideMenus();
+  if (UserMenu) DisposeMenu(UserMenu);
+  UserMenu = nullptr;
+  ClearSavedUserPath();
+  UserMenu = NewMenu(UserExitKeys(), nullptr);
+  if (MenuStatus() != 0 || !UserMenu) {
+    GiveUpNewMenu(true);
+    return false;
+  }
+  // A menu without its root would leave every later command on a menu that
+  // cannot hold an item. AddSubmenu has said why it failed.
+  if (AddSubmenu() != AddSubmenuResult::SubmenuAdded || !UserMenu->Current) {
+    MenuStatus();
+    GiveUpNewMenu(false);
+    return false;
+  }
+  DrawSubMenu(*UserMenu->Current, nullptr);
+  EnterEmptyState();
+  MarkWritten();
+  ShowMenus();
+  return false;
+}
+
+bool DefaultFrameCommand(CommandCode code) {
+  EditorSettings.Frame = kFrameTable[code - Cmd::DefaultFrame1];
+  if (HasCurrentSubmenu()) ApplyDefaultFrame();
+  return false;
+}
+
+bool DefaultHelpRowCommand(CommandCode) {
+  EditorSettings.HelpRow =
+      Byte(AskNumber("Row number for help: ", 0, 60, EditorSettings.HelpRow));
+  if (HasCurrentSubmenu()) {
+    HideMenus();
+    SetHelpRowBelow(UserMenu->Current, EditorSettings.HelpRow);
+    ShowMenus();
+  }
+  return false;
+}
+
+bool DefaultOrientationCommand(CommandCode code) {
+  MenuOrientation O = code == Cmd::DefaultHorizontal ? Horizontal : Vertical;
+  // Stored before the submenu is redrawn, and the command levels drawn
+  // again after, so that "Orientation" shows the new default at once even
+  // when the guard stopped the submenu change.
+  EditorSettings.Orientation = O;
+  SetSubmenuOrientation(O);
+  RedrawCommandLevels();
+  return false;
+}
+
+bool DefaultExplodeCommand(CommandCode) {
+  if (!HasCurrentSubmenu()) {
+    EditorSettings.Explode = !EditorSettings.Explode;
+    return false;
+  }
+  HideMenus();
+  EditorSettings.Explode = !EditorSettings.Explode;
+  SetMenuMode(UserMenu, EditorSettings.Explode, EditorSettings.Shadow, false);
+  SetMenuDelay(UserMenu, EditorSettings.Delay);
+  SavedUserDelay = EditorSettings.Delay;
+  ShowMenus();
+  return false;
+}
+
+bool DefaultShadowCommand(CommandCode) {
+  if (!HasCurrentSubmenu()) {
+    EditorSettings.Shadow = !EditorSettings.Shadow;
+    return false;
+  }
+  HideMenus();
+  EditorSettings.Shadow = !EditorSettings.Shadow;
+  SetMenuMode(UserMenu, EditorSettings.Explode, EditorSettings.Shadow, false);
+  ShowMenus();
+  return false;
+}
+
+bool DefaultDelayCommand(CommandCode) {
+  EditorSettings.Delay = Word(
+      AskNumber("Delay per stage in milliseconds: ", 0, 500, EditorSettings.Delay));
+  if (HasCurrentSubmenu()) SetMenuDelay(UserMenu, EditorSettings.Delay);
+  return false;
+}
+
+bool RestoreCommand(CommandCode) {
+  RestoreDefaults();
+  RedrawCommandLevels();
+  return false;
+}
+
+bool MapCommand(CommandCode) {
+  HideMenus();
+  ColorMapping = !ColorMapping;
+  ShowMenus();
+  return false;
+}
+
+bool RedrawCommand(CommandCode) {
+  HideMenus();
+  ClearWindow();
+  // Whatever reached the terminal from outside is not in video memory; the
+  // next present must repaint every cell, not only the changed ones.
+  if (Host* host = ActiveHost()) host->ForgetFrame();
+  ShowMenus();
+  return false;
+}
+
+bool InfoCommand(CommandCode) {
+  ShowMessage(LongToText(MemAvail()) + " RAM bytes free.");
+  return false;
+}
+
+bool SubmenuHelpRowCommand(CommandCode) {
+  Byte row = Byte(AskNumber("Row number for help: ", 0, 60, UserMenu->Current->HelpRow));
+  HideMenus();
+  UserMenu->Current->HelpRow = row;
+  MarkChanged();
+  ShowMenus();
+  return false;
+}
+
+bool SubmenuExplodeCommand(CommandCode) {
+  HideMenus();
+  WindowDrawRec& d = UserMenu->Current->Draw;
+  d.Exploding = !d.Exploding;
+  if (d.Exploding && d.ExplodeDelay == 0) {
+    d.ExplodeDelay = EditorSettings.Delay;
+    SavedUserDelay = EditorSettings.Delay;
+  }
+  ShowMenus();
+  return false;
+}
+
+bool SubmenuShadowCommand(CommandCode) {
+  HideMenus();
+  WindowDrawRec& d = UserMenu->Current->Draw;
+  d.Shadowed = !d.Shadowed;
+  ShowMenus();
+  return false;
+}
 
 bool QuitCommand(CommandCode) { return ConfirmAbandon(); }
 

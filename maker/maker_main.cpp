@@ -79,6 +79,9 @@ class CommandLineKeys final : public Host {
   void Present() override {
     if (inner_) inner_->Present();
   }
+  void ForgetFrame() override {
+    if (inner_) inner_->ForgetFrame();
+  }
 
  private:
   bool Feed() {

@@ -22,6 +22,10 @@ class Host {
 
   // Shows video memory now without waiting.
   virtual void Present() = 0;
+
+  // What the display shows is no longer known (something else wrote to it):
+  // the next present repaints every cell.
+  virtual void ForgetFrame() {}
 };
 
 // The active host; nil before a host is installed (then Idle does nothing).

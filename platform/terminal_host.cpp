@@ -337,6 +337,8 @@ void TerminalHost::Present() {
   Send(out_);
 }
 
+void TerminalHost::ForgetFrame() { InvalidateTerminal(writer_); }
+
 bool TerminalHost::HandleSignals() {
   if (gResumeFlag) {
     gResumeFlag = 0;

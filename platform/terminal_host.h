@@ -44,6 +44,7 @@ class TerminalHost : public Host {
   void Idle(std::int64_t untilMs) override;
   std::int64_t NowMs() override;
   void Present() override;
+  void ForgetFrame() override;
 
   const TerminalCaps& Caps() const { return writer_.caps; }
   // Bytes written to the terminal so far (for measurements).

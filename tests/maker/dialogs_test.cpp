@@ -1,0 +1,161 @@
+// The help-row dialogs as the commands use them: the number prompt (through
+// Defaults, Delay: 0 to 500), its field on the last row, and the help row
+// coming back after each dialog.
+#include "maker/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "maker/maker_state.h"
+#include "maker_fixture.h"
+#include "platform/pc.h"
+#include "platform/terminal_keys.h"
+#include "screen/screen.h"
+#include "user_tree_fixture.h"
+
+namespace tdms {
+namespace {
+
+constexpr const char kDelayPrompt[] = "Delay per stage in milliseconds: ";  // 33
+
+class DialogsTest : public MakerTest {
+ protected:
+  // Defaults, with Delay current (its help on the last row), screen kept.
+  void ToDelay() {
+    host.Key(keys::kEsc).TypeText("gd");
+    for (int i = 0; i < 5; ++i) host.Key(keys::kDown);
+    Expect([&] {
+      EXPECT_TRUE(HelpRowIs("Select delay (ms) between explosion stages"));
+      before = host.Snapshot();
+    });
+  }
+  void ExpectField(const std::string& text, Byte attr = 0x0E) {
+    Expect([&, text, attr] {
+      EXPECT_TRUE(HelpRowIs(kDelayPrompt + text)) << At(1, 25, 80);
+      EXPECT_TRUE(AttrRun(1, 25, 33, attr));  // the prompt
+      EXPECT_TRUE(AttrRun(34, 25, 80, attr));  // the field
+    });
+  }
+  void ExpectScreenAsBeforeButTheValue(const std::string& value) {
+    Expect([&, value] {
+      std::string row = " Delay" + std::string(9 - value.size(), ' ') + value;
+      EXPECT_EQ(At(15, 18, 29), row);
+      // Only the value's cells may differ from before the prompt.
+      for (auto [col, r] : ScreenDiff(before, host.Snapshot())) {
+        EXPECT_EQ(r, 18) << col;
+        EXPECT_GE(col, 27) << r;
+        EXPECT_LE(col, 29) << r;
+      }
+    });
+  }
+  ScreenSnapshot before;
+};
+
+struct PromptColourCase {
+  PcMachine machine;
+  Byte attr;
+};
+
+class DialogsColours : public DialogsTest,
+                       public ::testing::WithParamInterface<PromptColourCase> {};
+
+TEST_P(DialogsColours, NumberPromptAndFieldInThePromptColours) {
+  PcPowerOn(GetParam().machine);
+  PcSetMouseInstalled(true);
+  ToDelay();
+  host.Key(keys::kEnter);
+  ExpectField("10", GetParam().attr);
+  host.Key(keys::kEsc);
+  QuitAndExpectExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenKinds, DialogsColours,
+                         ::testing::Values(PromptColourCase{PcMachine::kVga, 0x0E},
+                                           PromptColourCase{PcMachine::kMda, 0x0F}));
+
+TEST_F(DialogsTest, EscapeKeepsTheProposedNumberEvenAfterTyping) {
+  ToDelay();
+  host.Key(keys::kEnter);
+  ExpectField("10");
+  host.TypeText("7");  // the first key replaces the proposed text
+  ExpectField("7");
+  host.TypeText("3");
+  ExpectField("73");
+  host.Key(keys::kEsc);
+  ExpectScreenAsBeforeButTheValue("10");
+  Expect([&] {
+    EXPECT_EQ(EditorSettings.Delay, 10);
+    EXPECT_TRUE(ScreenDiff(before, host.Snapshot()).empty());
+  });
+  QuitAndExpectExit();
+}
+
+TEST_F(DialogsTest, RejectedNumbersAreShownAndOfferedAgain) {
+  ToDelay();
+  host.Key(keys::kEnter);
+  for (const char* bad : {"501", "-1", "12a", ""}) {
+    for (int i = 0; i < 4; ++i) host.Key(keys::kBackspace);  // empty the field
+    host.TypeText(bad).Key(keys::kEnter);
+    Expect([&] {
+      EXPECT_TRUE(HelpRowIs("Invalid number. Press any key..."));
+      EXPECT_TRUE(AttrRun(1, 25, 80, 0x0E));
+    });
+    host.Key(keys::kSpace);  // any key
+    ExpectField(bad);
+  }
+  host.TypeText("250").Key(keys::kEnter);
+  ExpectScreenAsBeforeButTheValue("250");
+  Expect([&] {
+    EXPECT_EQ(EditorSettings.Delay, 250);
+    // The user's root has it as well.
+    EXPECT_EQ(UserMenu->Root->Draw.ExplodeDelay, 250);
+  });
+  QuitAndExpectExit();
+}
+
+TEST_F(DialogsTest, TheBoundsThemselvesAreAccepted) {
+  ToDelay();
+  for (const char* ok : {"500", "0"}) {
+    host.Key(keys::kEnter);
+    for (int i = 0; i < 4; ++i) host.Key(keys::kBackspace);
+    host.TypeText(ok).Key(keys::kEnter);
+    Expect([&, ok] { EXPECT_EQ(EditorSettings.Delay, std::stoi(ok)); });
+  }
+  QuitAndExpectExit();
+}
+
+TEST_F(DialogsTest, TheNumberFieldEndsAtTheLastColumn) {
+  const LongInt pastTheRow = 80 * 25;  // the cell after the last one
+  ToDelay();
+  Expect([&] { PcWriteCell(VideoSeg, pastTheRow, 0x5A5A); });
+  host.Key(keys::kEnter);
+  // A field as long as it can be: 47 cells, columns 34 to 80.
+  host.TypeText(std::string(50, '1'));
+  Expect([&] {
+    EXPECT_EQ(PcReadCell(VideoSeg, pastTheRow), 0x5A5A);
+    EXPECT_TRUE(AttrRun(34, 25, 80, 0x0E));
+    EXPECT_EQ(At(34, 25, 79), std::string(46, '1'));
+    EXPECT_EQ(host.CursorRow(), 25);
+    EXPECT_LE(host.CursorCol(), 80);
+  });
+  host.Key(keys::kEsc);
+  Expect([&] { EXPECT_EQ(PcReadCell(VideoSeg, pastTheRow), 0x5A5A); });
+  QuitAndExpectExit();
+}
+
+TEST_F(DialogsTest, TheHelpRowComesBackAfterAQuestionAndAMessage) {
+  Expect([&] { BuildUserTree(false); });
+  Expect([&] { before = host.Snapshot(); });
+  host.Key(keys::Ctrl('q')).Key(keys::kEnter);  // asked, answered no
+  Expect([&] { EXPECT_TRUE(ScreenDiff(before, host.Snapshot()).empty()); });
+  host.Key(keys::kEsc).TypeText("g");
+  for (int i = 0; i < 4; ++i) host.Key(keys::kDown);  // Choose to Info
+  Expect([&] { before = host.Snapshot(); });
+  host.Key(keys::kEnter).Key(keys::kEsc);
+  Expect([&] { EXPECT_TRUE(ScreenDiff(before, host.Snapshot()).empty()); });
+  AbandonAndExpectExit();
+}
+
+}  // namespace
+}  // namespace tdms
