@@ -1,8 +1,15 @@
 #include "maker/struct_edit.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "engine/menu_model.h"
+#include "maker/dialogs.h"
 #include "maker/maker_state.h"
 #include "screen/screen_state.h"
+#include "util/heap.h"
+#include "util/strings.h"
 
 namespace tdms {
 
@@ -13,6 +20,38 @@ bool IsNoFrame(const FrameArray& f) {
     if (b != 0xFF) return false;
   return true;
 }
+
+Byte FW(const SubMenuDesc& S) { return FrameWidth[S.NoFrame ? 1 : 0]; }
+
+Byte NameLength(const ItemDesc& I) { return HeapStringLength(I.Name); }
+
+// Marks the low 16 bits of every key below s, depth first.
+void MarkKeys(const SubMenuDesc* s, std::vector<bool>& used) {
+  if (!s) return;
+  for (const ItemDesc* it = s->FirstItem; it; it = it->Next) {
+    Word low = Word(static_cast<std::uint32_t>(it->Key) & 0xFFFF);
+    if (low >= 1 && low <= 1000) used[low] = true;
+    MarkKeys(it->Child, used);
+  }
+}
+
+SubMenuDesc* CurrentSubmenu() { return UserMenu ? UserMenu->Current : nullptr; }
+ItemDesc* CurrentItem() {
+  SubMenuDesc* s = CurrentSubmenu();
+  return s ? s->CurrentItem : nullptr;
+}
+
+// Replaces slot by a heap copy of text. When the copy cannot be stored the
+// old string stays and false comes back.
+bool ReplaceString(Byte*& slot, bool owned, const std::string& text) {
+  Byte* copy = StringToHeap(text);
+  if (!copy) return false;
+  if (owned) DisposeString(slot);
+  slot = copy;
+  return true;
+}
+
+AddSubmenuResult Refuse(AddSubmenuResult result);
 
 }  // namespace
 
@@ -28,14 +67,25 @@ std::string AddSubmenuMessage(AddSubmenuResult result) {
   return "";
 }
 
+namespace {
+
+AddSubmenuResult Refuse(AddSubmenuResult result) {
+  ShowMessage(AddSubmenuMessage(result));
+  return result;
+}
+
+}  // namespace
+
 AddSubmenuResult AddSubmenu() {
-  if (!UserMenu) return AddSubmenuResult::SubmenuNoMenu;
+  if (!UserMenu) return Refuse(AddSubmenuResult::SubmenuNoMenu);
   Byte x = 1, y = EditorSettings.RootRow;
-  if (SubMenuDesc* P = UserMenu->Current) {
-    ItemDesc* I = P->CurrentItem;
+  SubMenuDesc* P = UserMenu->Current;
+  ItemDesc* I = nullptr;
+  if (P) {
+    I = P->CurrentItem;
     // Nothing to hang the submenu on; the engine would read a nil item.
-    if (!I) return AddSubmenuResult::SubmenuNoItem;
-    if (I->Child) return AddSubmenuResult::SubmenuAlreadyAttached;
+    if (!I) return Refuse(AddSubmenuResult::SubmenuNoItem);
+    if (I->Child) return Refuse(AddSubmenuResult::SubmenuAlreadyAttached);
     if (IsNoFrame(EditorSettings.Frame)) {
       x = P->Left;
       y = P->Top;
@@ -55,9 +105,15 @@ AddSubmenuResult AddSubmenu() {
   BuildMenu = UserMenu;
   SubMenu(x, y, EditorSettings.HelpRow, EditorSettings.Orientation,
           EditorSettings.Frame, EditorSettings.Colors, "");
-  if (MenuStatus() != 0) return AddSubmenuResult::SubmenuNoMemory;
-
+  bool failed = MenuStatus() != 0;
   SubMenuDesc* S = UserMenu->Current;
+  if (failed || !S || S == P) {
+    // A child whose level could not be pushed stays attached but is not
+    // current; take it off again so that the tree is as it was.
+    if (I && I->Child) DisposeSubMenu(I->Child);
+    return Refuse(AddSubmenuResult::SubmenuNoMemory);
+  }
+
   if (S->Right < S->Left) S->Right = S->Left;
   if (S->Bottom < S->Top) S->Bottom = S->Top;
   S->Draw.Right = S->Right;
@@ -69,19 +125,251 @@ AddSubmenuResult AddSubmenu() {
   return AddSubmenuResult::SubmenuAdded;
 }
 
-// Not built yet: the structural edit commands.
-void RecalcLayout(SubMenuDesc&, bool) {}
-void AddItem(SubMenuDesc&, const std::string&, const std::string&) {}
-void RemoveItem(SubMenuDesc&) {}
-LongInt NextFreeKey(Menu) { return 0; }
-Byte FirstNonBlank(const std::string&) { return 1; }
-bool SubmenuAddCommand(CommandCode) { return false; }
-bool TitleCommand(CommandCode) { return false; }
-bool KillCommand(CommandCode) { return false; }
-bool ItemAddCommand(CommandCode) { return false; }
-bool ItemEditCommand(CommandCode) { return false; }
-bool ItemKeyCommand(CommandCode) { return false; }
-bool ItemHelpCommand(CommandCode) { return false; }
-bool RemoveCommand(CommandCode) { return false; }
+void RecalcLayout(SubMenuDesc& S, bool replace) {
+  // Byte arithmetic throughout, as the stored layout has always used.
+  const Byte fw = FW(S);
+  Byte maxX = Byte(S.Left - 1 + 4 * fw);
+  Byte maxY, slot;
+  if (S.Orientation == Vertical) {
+    maxY = Byte(S.Top - 1 + 2 * fw);
+    slot = 1;
+  } else {
+    maxY = Byte(S.Top + 2 * fw);
+    slot = Byte(fw + 1);
+  }
+  for (ItemDesc* I = S.FirstItem; I; I = I->Next) {
+    const Byte len = NameLength(*I);
+    Byte x;
+    if (S.Orientation == Horizontal) {
+      if (replace) I->Pos = slot;
+      x = Byte(S.Left + I->Pos + len + 3 * fw - 2);
+      slot = Byte(slot + len + 2);
+    } else {
+      if (replace) I->Pos = slot;
+      slot = Byte(slot + 1);
+      Byte y = Byte(S.Top + I->Pos - 1 + 2 * fw);
+      if (y > maxY) maxY = y;
+      x = Byte(S.Left + len - 1 + 4 * fw);
+    }
+    if (x > maxX) maxX = x;
+  }
+  if (S.Right < maxX) S.Right = maxX;
+  if (S.Bottom < maxY) S.Bottom = maxY;
+  S.Draw.Right = S.Right;
+  S.Draw.Bottom = S.Bottom;
+}
+
+Byte FirstNonBlank(const std::string& text) {
+  for (std::size_t i = 0; i < text.size() && i < kMaxStringLength; ++i)
+    if (Byte(text[i]) > 32) return Byte(i + 1);
+  return 1;
+}
+
+LongInt NextFreeKey(Menu M) {
+  std::vector<bool> used(1001, false);
+  if (M) MarkKeys(M->Root, used);
+  for (LongInt k = 1; k <= 1000; ++k)
+    if (!used[std::size_t(k)]) return k;
+  return 0;
+}
+
+void AddItem(SubMenuDesc& S, const std::string& name, const std::string& help) {
+  const Byte nameLen = Byte(name.size() > kMaxStringLength ? kMaxStringLength : name.size());
+  Byte newPos = 1;
+  // Positions of the later items before they made room, put back should
+  // the item not come about.
+  std::vector<std::pair<ItemDesc*, Byte>> moved;
+  if (ItemDesc* C = S.CurrentItem) {
+    if (S.Orientation == Horizontal) {
+      newPos = Byte(C->Pos + NameLength(*C) + 2);
+      Byte need = Byte(newPos + nameLen + 4);
+      for (ItemDesc* J = C->Next; J; J = J->Next) {
+        moved.emplace_back(J, J->Pos);
+        if (J->Pos < need) J->Pos = need;
+        need = Byte(J->Pos + NameLength(*J) + 2);
+      }
+    } else {
+      newPos = Byte(C->Pos + 1);
+      for (ItemDesc* J = C->Next; J; J = J->Next) {
+        moved.emplace_back(J, J->Pos);
+        J->Pos = Byte(J->Pos + 1);
+      }
+    }
+  }
+  HideMenus();
+  // The construction calls act on the menu made last; S is the user's.
+  BuildMenu = UserMenu;
+  ItemDesc* before = S.CurrentItem;
+  MenuItem(name, newPos, FirstNonBlank(name), NextFreeKey(UserMenu), help);
+  bool failed = MenuStatus() != 0;
+  if (failed || S.CurrentItem == before) {
+    for (auto& [J, pos] : moved) J->Pos = pos;
+    ShowMessage("Unable to add new item.");
+  } else {
+    RecalcLayout(S, false);
+    MarkChanged();
+  }
+  ShowMenus();
+}
+
+void RemoveItem(SubMenuDesc& S) {
+  HideMenus();
+  if (ItemDesc* C = S.CurrentItem) {
+    if (C->OwnsStrings) {
+      DisposeString(C->Name);
+      DisposeString(C->Help);
+      C->Name = C->Help = nullptr;
+    }
+    DisposeSubMenu(C->Child);
+    if (C->Prev) C->Prev->Next = C->Next;
+    else S.FirstItem = C->Next;
+    if (C->Next) C->Next->Prev = C->Prev;
+    else S.LastItem = C->Prev;
+    S.CurrentItem = C->Next ? C->Next : C->Prev;
+    FreeMemCheck(C, Word(sizeof(ItemDesc)));
+    RecalcLayout(S, true);
+  }
+  ShowMenus();
+}
+
+bool SubmenuAddCommand(CommandCode) {
+  if (!UserMenu) {
+    ShowMessage("Create new menu first.");
+    return false;
+  }
+  AddSubmenu();
+  HideMenus();
+  MarkChanged();
+  ShowMenus();
+  return false;
+}
+
+bool TitleCommand(CommandCode) {
+  SubMenuDesc* S = CurrentSubmenu();
+  if (!S) return false;
+  bool escaped = false;
+  std::string text = AskText("Title: ", StringFromHeap(S->Header), escaped);
+  HideMenus();
+  bool stored = true;
+  if (!escaped) {
+    if (text.empty()) {
+      DisposeString(S->Header);
+      S->Header = nullptr;
+    } else if (Byte* copy = StringToHeap(text)) {
+      DisposeString(S->Header);
+      S->Header = copy;
+    } else {
+      stored = false;  // the old title stays
+    }
+  }
+  MarkChanged();
+  ShowMenus();
+  if (!stored) ShowMessage("Unable to store header string.");
+  return false;
+}
+
+bool KillCommand(CommandCode) {
+  ItemDesc* I = CurrentItem();
+  if (!I) return false;
+  if (!I->Child) {
+    ShowMessage("No submenu attached to current item.");
+    return false;
+  }
+  if (!AskYesNo("Are you sure you want to remove submenu?")) return false;
+  MarkChanged();
+  // The child is not on the level path of the current item, so it is not
+  // on the screen and nothing needs redrawing.
+  DisposeSubMenu(I->Child);
+  ShowMessage("Child submenu(s) removed.");
+  return false;
+}
+
+bool ItemAddCommand(CommandCode) {
+  SubMenuDesc* S = CurrentSubmenu();
+  if (!S) return false;
+  bool escaped = false;
+  std::string name = AskText("Item name: ", "", escaped);
+  if (escaped || name.empty()) return false;
+  std::string help;
+  if (S->HelpRow != 0) {
+    help = AskText("Help or EXEC CMD for KEY 151+: ", "", escaped);
+    if (escaped) return false;
+  }
+  LeaveEmptyState();
+  AddItem(*S, name, help);
+  return false;
+}
+
+bool ItemEditCommand(CommandCode) {
+  SubMenuDesc* S = CurrentSubmenu();
+  ItemDesc* I = CurrentItem();
+  if (!S || !I) return false;
+  bool escaped = false;
+  std::string old = StringFromHeap(I->Name);
+  std::string name = AskText("Item name: ", old, escaped);
+  if (escaped || name == old) return false;
+  HideMenus();
+  if (!ReplaceString(I->Name, I->OwnsStrings, name)) {
+    ShowMenus();
+    ShowMessage(kNoMemoryForName);
+    return false;
+  }
+  // Widen for the new name alone; the other items stay where they are.
+  const Byte fw = FW(*S);
+  const Byte len = NameLength(*I);
+  Byte w = S->Orientation == Horizontal ? Byte(S->Left + fw + I->Pos + len)
+                                        : Byte(S->Left + len + 4 * fw - 1);
+  if (S->Right < w) {
+    S->Right = w;
+    S->Draw.Right = w;
+  }
+  I->SelectPos = FirstNonBlank(name);
+  MarkChanged();
+  ShowMenus();
+  return false;
+}
+
+bool ItemKeyCommand(CommandCode) {
+  ItemDesc* I = CurrentItem();
+  if (!I) return false;
+  // Equal bounds: any 32-bit number; Escape gives the old key back.
+  I->Key = AskNumber("Key number to return: ", 0, 0, I->Key);
+  HideMenus();
+  MarkChanged();
+  ShowMenus();
+  return false;
+}
+
+bool ItemHelpCommand(CommandCode) {
+  ItemDesc* I = CurrentItem();
+  if (!I) return false;
+  bool escaped = false;
+  std::string old = StringFromHeap(I->Help);
+  std::string help = AskText("Help or EXEC CMD FOR KEY 151+: ", old, escaped);
+  if (escaped || help == old) return false;
+  HideMenus();
+  if (!ReplaceString(I->Help, I->OwnsStrings, help)) {
+    ShowMenus();
+    ShowMessage(kNoMemoryForHelp);
+    return false;
+  }
+  MarkChanged();
+  ShowMenus();
+  return false;
+}
+
+bool RemoveCommand(CommandCode) {
+  SubMenuDesc* S = CurrentSubmenu();
+  ItemDesc* I = CurrentItem();
+  if (!S || !I) return false;
+  if (I->Child) {
+    ShowMessage("Cannot remove an item with submenus still attached.");
+    return false;
+  }
+  if (!AskYesNo("Are you sure you want to remove item?")) return false;
+  MarkChanged();
+  RemoveItem(*S);
+  return false;
+}
 
 }  // namespace tdms

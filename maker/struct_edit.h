@@ -12,7 +12,8 @@
 namespace tdms {
 
 // How an AddSubmenu ended; every outcome but SubmenuAdded leaves the tree
-// as it was and has a message for the help row (AddSubmenuMessage).
+// as it was, and AddSubmenu has already shown its message
+// (AddSubmenuMessage) on the help row, so callers do not show it again.
 enum class AddSubmenuResult : Byte {
   SubmenuAdded,
   SubmenuNoMenu,           // there is no user's menu
@@ -27,7 +28,8 @@ std::string AddSubmenuMessage(AddSubmenuResult result);
 // Adds an empty submenu with the EditorSettings to the user's menu: the
 // root at column 1, row RootRow when there is no current submenu, else a
 // child of the current item placed beside it. The new submenu becomes the
-// current one and stays on the menu's level stack. Nothing is drawn.
+// current one and stays on the menu's level stack. Nothing is drawn. A
+// refusal or failure shows its message and waits for Esc.
 AddSubmenuResult AddSubmenu();
 
 // Grows S's box so that every item fits (never shrinks it); with replace
@@ -42,6 +44,11 @@ void RemoveItem(SubMenuDesc& S);
 LongInt NextFreeKey(Menu M);
 // Position (from 1) of the first character above a blank; 1 when none.
 Byte FirstNonBlank(const std::string& text);
+
+// Words shown when a new item name or help line cannot be stored; the item
+// keeps its old text.
+inline constexpr const char kNoMemoryForName[] = "Unable to store name string.";
+inline constexpr const char kNoMemoryForHelp[] = "Unable to store help string.";
 
 // Handlers of the command table.
 bool SubmenuAddCommand(CommandCode code);  // 35

@@ -5,7 +5,15 @@
 #include "engine/menu_model.h"
 #include "maker/maker_state.h"
 #include "maker_state_fixture.h"
+#include "user_screen.h"
+#include "util/strings.h"
 #include "util/heap.h"
+#include "platform/headless_host.h"
+#include "platform/terminal_keys.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace tdms {
 namespace {
@@ -129,32 +137,367 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"MovedLeftToColumn75", Horizontal, 60, 3, 4, false, 75, 5}),
     [](const ::testing::TestParamInfo<PlaceCase>& i) { return std::string(i.param.name); });
 
-TEST_F(AddSubmenuTest, RefusalsLeaveTheTreeAlone) {
-  ASSERT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded);
-  // An empty current submenu has no item to hang a child on.
-  EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoItem);
-  MenuItem("One", 1, 1, 1, "");
-  ASSERT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded);
-  SubMenuDesc* child = UserMenu->Current;
-  PopSublevel();
-  EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAlreadyAttached);
-  EXPECT_EQ(UserMenu->Root->CurrentItem->Child, child);
-  EXPECT_EQ(UserMenu->Current, UserMenu->Root);
-  EXPECT_EQ(AddSubmenuMessage(AddSubmenuResult::SubmenuAlreadyAttached),
-            "Submenu already attached.");
+// Runs f on the headless host; every message it shows is read off the help
+// row and answered with Esc.
+std::vector<std::string> MessagesOf(const std::function<void()>& f) {
+  HeadlessHost host;
+  std::vector<std::string> seen;
+  host.onWait = [&](HeadlessHost& h) {
+    if (!h.ScriptEmpty()) return;
+    seen.push_back(h.Row(25));
+    h.Key(keys::kEsc);
+  };
+  RunHeadless(host, f);
+  for (std::string& row : seen) row.erase(row.find_last_not_of(' ') + 1);
+  return seen;
 }
 
-TEST_F(AddSubmenuTest, NoMemoryIsReportedAndClearsTheStatus) {
+TEST_F(AddSubmenuTest, RefusalsShowTheirWordsAndLeaveTheTreeAlone) {
+  EXPECT_EQ(MessagesOf([] { ASSERT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded); }),
+            std::vector<std::string>{});
+  // An empty current submenu has no item to hang a child on.
+  EXPECT_EQ(MessagesOf([] { EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoItem); }),
+            std::vector<std::string>{"No items on current submenu. Press <Esc> to continue"});
+  EXPECT_EQ(UserMenu->Root->FirstItem, nullptr);
+  EXPECT_EQ(UserMenu->Current, UserMenu->Root);
+  MenuItem("One", 1, 1, 1, "");
+  MessagesOf([] { ASSERT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded); });
+  SubMenuDesc* child = UserMenu->Current;
+  PopSublevel();
+  EXPECT_EQ(MessagesOf([] {
+              EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAlreadyAttached);
+            }),
+            std::vector<std::string>{"Submenu already attached. Press <Esc> to continue"});
+  EXPECT_EQ(UserMenu->Root->CurrentItem->Child, child);
+  EXPECT_EQ(UserMenu->Current, UserMenu->Root);
+}
+
+// Out of memory at the submenu record and at its level node: the tree is as
+// it was (no child left hanging without a level), the message is shown and
+// nothing leaks.
+TEST_F(AddSubmenuTest, NoMemoryAtEachAllocationLeavesTheTreeAsItWas) {
+  MessagesOf([] { ASSERT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded); });
+  MenuItem("One", 1, 1, 1, "");
+  ASSERT_EQ(MenuStatus(), 0);
+  const LongInt blocks = HeapBlocksInUse();
+  for (LongInt n : {1, 2}) {
+    HeapFailAfter(n);
+    EXPECT_EQ(MessagesOf([] {
+                EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoMemory);
+              }),
+              std::vector<std::string>{"Unable to add submenu. Press <Esc> to continue"})
+        << n;
+    HeapFailAfter(0);
+    EXPECT_EQ(MenuStatus(), 0);
+    EXPECT_EQ(UserMenu->Root->FirstItem->Child, nullptr) << n;
+    EXPECT_EQ(UserMenu->Current, UserMenu->Root) << n;
+    EXPECT_EQ(UserMenu->Levels->Next, nullptr) << n;
+    EXPECT_EQ(HeapBlocksInUse(), blocks) << n;
+  }
+  // A third allocation is not needed: the add goes through.
+  HeapFailAfter(3);
+  MessagesOf([] { EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuAdded); });
+  HeapFailAfter(0);
+  EXPECT_NE(UserMenu->Root->FirstItem->Child, nullptr);
+}
+
+TEST_F(AddSubmenuTest, NoMemoryForTheRoot) {
   HeapFailAfter(1);
-  EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoMemory);
+  MessagesOf([] { EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoMemory); });
   EXPECT_EQ(UserMenu->Root, nullptr);
   EXPECT_EQ(MenuStatus(), 0);
-  EXPECT_EQ(AddSubmenuMessage(AddSubmenuResult::SubmenuNoMemory), "Unable to add submenu.");
 }
 
 TEST(AddSubmenuNoMenu, WithoutAUsersMenuNothingHappens) {
   UserMenu = nullptr;
-  EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoMenu);
+  EXPECT_EQ(MessagesOf([] { EXPECT_EQ(AddSubmenu(), AddSubmenuResult::SubmenuNoMenu); }),
+            std::vector<std::string>{"Create new menu first. Press <Esc> to continue"});
+}
+
+// ---------------------------------------------------------------------------
+// End to end, by keys.
+
+// The user's colours: frame 0E, header 2E, body 03, current 1E, selection
+// character 0B, help 0E.
+constexpr Byte kUFrame = 0x0E, kUHeader = 0x2E, kUBody = 0x03, kUSelect = 0x1E,
+               kUSelChar = 0x0B, kUHelp = 0x0E;
+constexpr Byte kPrompt = 0x0E;
+
+class StructEditTest : public MakerTest {
+ protected:
+  // Item Add by its hot key: the name, then the help line.
+  void AddItemByKeys(const std::string& name, const std::string& help) {
+    host.Key(keys::Ctrl('i')).TypeText(name).Key(keys::kEnter);
+    host.TypeText(help).Key(keys::kEnter);
+  }
+  ItemDesc* Item(SubMenuDesc* s, int n) {
+    ItemDesc* it = s ? s->FirstItem : nullptr;
+    while (it && n-- > 1) it = it->Next;
+    return it;
+  }
+  std::string NameOf(const ItemDesc* it) { return StringFromHeap(it->Name); }
+};
+
+TEST_F(StructEditTest, FirstItemOfTheRootByKeys) {
+  host.Key(keys::Ctrl('i'));
+  Expect([&] {
+    // The prompt on the last row in 0E.
+    EXPECT_EQ(At(1, 25, 11), "Item name: ");
+    EXPECT_TRUE(AttrRun(1, 25, 11, kPrompt));
+  });
+  host.TypeText("File").Key(keys::kEnter);
+  Expect([&] { EXPECT_EQ(At(1, 25, 31), "Help or EXEC CMD for KEY 151+: "); });
+  host.TypeText("Open files").Key(keys::kEnter);
+  Expect([&] {
+    ScreenPicture want;
+    // Frame, blank, name, blank, frame: columns 1 to 8, rows 2 to 4.
+    want.HelpRow(1, "Open files", kUHelp)
+        .Box(1, 2, 8, 4, kDoubleGlyphs, kUFrame, kUBody)
+        .Put(2, 3, " File ", kUSelect)
+        .HelpRow(25, " Add a new item to the current submenu", 0x0E);
+    want.ExpectOn(host, kBarAndItemPullDown);
+    SubMenuDesc* root = UserMenu->Root;
+    ItemDesc* it = root->FirstItem;
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(it->Pos, 1);
+    EXPECT_EQ(it->SelectPos, 1);
+    EXPECT_EQ(it->Key, 1);
+    EXPECT_EQ(NameOf(it), "File");
+    EXPECT_EQ(StringFromHeap(it->Help), "Open files");
+    EXPECT_TRUE(it->OwnsStrings);
+    EXPECT_EQ(root->CurrentItem, it);
+    EXPECT_EQ(root->Right, 8);
+    EXPECT_EQ(root->Bottom, 4);
+    EXPECT_EQ(root->Draw.Right, 8);
+    EXPECT_EQ(root->Draw.Bottom, 4);
+    EXPECT_FALSE(MenuEmpty);
+    EXPECT_FALSE(MenuWritten);
+  });
+  AbandonAndExpectExit();
+}
+
+// The command menu's boxes on the screen for the paths the tests take.
+const std::vector<CellRect> kSubmenuOpen = {{7, 6, 77, 9}, {27, 8, 40, 17}};
+const std::vector<CellRect> kOrientationOpen = {
+    {7, 6, 77, 9}, {27, 8, 40, 17}, {34, 12, 50, 19}, {42, 17, 57, 21}};
+
+// Current user's item made current by hand (browsing is not part of these
+// commands): the submenu's current item and nothing else.
+void MakeCurrent(SubMenuDesc* s, ItemDesc* it) { s->CurrentItem = it; }
+
+TEST_F(StructEditTest, ItemAddInAVerticalBoxMovesLaterItemsDown) {
+  AddItemByKeys("One", "h1");
+  AddItemByKeys("Two", "h2");
+  Expect([&] { MakeCurrent(UserMenu->Root, Item(UserMenu->Root, 1)); });
+  AddItemByKeys("Six", "h3");
+  Expect([&] {
+    SubMenuDesc* root = UserMenu->Root;
+    EXPECT_EQ(NameOf(Item(root, 1)), "One");
+    EXPECT_EQ(NameOf(Item(root, 2)), "Six");
+    EXPECT_EQ(NameOf(Item(root, 3)), "Two");
+    EXPECT_EQ(Item(root, 1)->Pos, 1);
+    EXPECT_EQ(Item(root, 2)->Pos, 2);
+    EXPECT_EQ(Item(root, 3)->Pos, 3);
+    EXPECT_EQ(Item(root, 2)->Key, 3);  // the lowest key not in use
+    EXPECT_EQ(root->CurrentItem, Item(root, 2));
+    ScreenPicture want;
+    want.HelpRow(1, "h3", kUHelp)
+        .Box(1, 2, 7, 6, kDoubleGlyphs, kUFrame, kUBody)
+        .Put(2, 3, " One ", kUBody)
+        .Put(3, 3, "O", kUSelChar)
+        .Put(2, 4, " Six ", kUSelect)
+        .Put(2, 5, " Two ", kUBody)
+        .Put(3, 5, "T", kUSelChar)
+        .HelpRow(25, " Add a new item to the current submenu", 0x0E);
+    want.ExpectOn(host, kBarAndItemPullDown);
+  });
+  AbandonAndExpectExit();
+}
+
+TEST_F(StructEditTest, ItemAddInAHorizontalBarMovesLaterItemsRight) {
+  AddItemByKeys("AAAA", "a");
+  // Submenu, Settings, Orientation, Horizontal.
+  host.Key(keys::kLeft).TypeText("soh");
+  Expect([&] {
+    SubMenuDesc* root = UserMenu->Root;
+    EXPECT_EQ(root->Orientation, Horizontal);
+    EXPECT_EQ(root->FirstItem->Pos, 2);
+    EXPECT_EQ(root->Right, 8);
+    EXPECT_EQ(root->Bottom, 4);
+  });
+  AddItemByKeys("BBBB", "b");
+  Expect([&] {
+    EXPECT_EQ(Item(UserMenu->Root, 2)->Pos, 8);
+    MakeCurrent(UserMenu->Root, Item(UserMenu->Root, 1));
+  });
+  AddItemByKeys("CCCC", "c");
+  Expect([&] {
+    SubMenuDesc* root = UserMenu->Root;
+    EXPECT_EQ(NameOf(Item(root, 2)), "CCCC");
+    EXPECT_EQ(Item(root, 1)->Pos, 2);
+    EXPECT_EQ(Item(root, 2)->Pos, 8);
+    EXPECT_EQ(Item(root, 3)->Pos, 16);
+    EXPECT_EQ(root->Right, 22);
+    EXPECT_EQ(root->Bottom, 4);
+    ScreenPicture want;
+    want.HelpRow(1, "c", kUHelp)
+        .Box(1, 2, 22, 4, kDoubleGlyphs, kUFrame, kUBody)
+        .Put(3, 3, "A", kUSelChar)
+        .Put(4, 3, "AAA", kUBody)
+        .Put(9, 3, "CCCC", kUSelect)
+        .Put(17, 3, "B", kUSelChar)
+        .Put(18, 3, "BBB", kUBody)
+        .HelpRow(25, " Menus scroll horizontally", 0x0E);
+    want.ExpectOn(host, kOrientationOpen);
+  });
+  AbandonAndExpectExit();
+}
+
+TEST_F(StructEditTest, ItemAddStopsOnEscapeOrAnEmptyName) {
+  host.Key(keys::Ctrl('i')).Key(keys::kEsc);
+  host.Key(keys::Ctrl('i')).Key(keys::kEnter);
+  host.Key(keys::Ctrl('i')).TypeText("Name").Key(keys::kEnter).Key(keys::kEsc);
+  Expect([&] {
+    EXPECT_EQ(UserMenu->Root->FirstItem, nullptr);
+    EXPECT_TRUE(MenuEmpty);
+    EXPECT_TRUE(MenuWritten);
+  });
+  QuitAndExpectExit();
+}
+
+TEST_F(StructEditTest, ANameOfBlanksGetsSelectPos1AndLeadingBlanksAreSkipped) {
+  AddItemByKeys("   ", "");
+  AddItemByKeys("  Go", "");
+  Expect([&] {
+    EXPECT_EQ(Item(UserMenu->Root, 1)->SelectPos, 1);
+    EXPECT_EQ(Item(UserMenu->Root, 2)->SelectPos, 3);
+    EXPECT_EQ(NameOf(Item(UserMenu->Root, 2)), "  Go");  // blanks kept
+  });
+  AbandonAndExpectExit();
+}
+
+// ---------------------------------------------------------------------------
+// Submenu Add.
+
+TEST_F(StructEditTest, SubmenuAddUnderAVerticalParent) {
+  AddItemByKeys("File", "Open files");
+  host.Key(keys::Ctrl('s'));
+  Expect([&] {
+    SubMenuDesc* root = UserMenu->Root;
+    SubMenuDesc* child = root->FirstItem->Child;
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(UserMenu->Current, child);
+    // The middle column of the parent, the row below the item.
+    EXPECT_EQ(child->Left, 4);
+    EXPECT_EQ(child->Top, 4);
+    EXPECT_EQ(child->Right, 7);
+    EXPECT_EQ(child->Bottom, 5);
+    EXPECT_EQ(child->CurrentItem, nullptr);
+    EXPECT_FALSE(MenuWritten);
+    ScreenPicture want;
+    // The child, with no item, blanks its help row.
+    want.HelpRow(1, "", kUHelp)
+        .Box(1, 2, 8, 4, kDoubleGlyphs, kUFrame, kUBody)
+        .Put(2, 3, " File ", kUSelect)
+        .Box(4, 4, 7, 5, kDoubleGlyphs, kUFrame, kUBody)
+        .HelpRow(25, " Add a new item to the current submenu", 0x0E);
+    want.ExpectOn(host, kBarAndItemPullDown);
+  });
+  AddItemByKeys("Open", "o");
+  Expect([&] {
+    SubMenuDesc* child = UserMenu->Current;
+    EXPECT_EQ(child->FirstItem->Key, 2);
+    EXPECT_EQ(child->Right, 11);
+    EXPECT_EQ(child->Bottom, 6);
+    ScreenPicture want;
+    want.HelpRow(1, "o", kUHelp)
+        .Box(1, 2, 8, 4, kDoubleGlyphs, kUFrame, kUBody)
+        .Put(2, 3, " File ", kUSelect)
+        .Box(4, 4, 11, 6, kDoubleGlyphs, kUFrame, kUBody)
+        .Put(5, 5, " Open ", kUSelect)
+        .HelpRow(25, " Add a new item to the current submenu", 0x0E);
+    want.ExpectOn(host, kBarAndItemPullDown);
+  });
+  // A grandchild, then Submenu Add in it while it has no item: refused.
+  host.Key(keys::Ctrl('s'));
+  host.Key(keys::Ctrl('s'));
+  Expect([&] {
+    EXPECT_TRUE(HelpRowIs("No items on current submenu. Press <Esc> to continue"));
+    EXPECT_TRUE(AttrRun(1, 25, 80, kPrompt));
+  });
+  host.Key(keys::kEsc);
+  Expect([&] {
+    SubMenuDesc* grand = UserMenu->Current;
+    EXPECT_EQ(grand->FirstItem, nullptr);
+    EXPECT_EQ(UserMenu->Root->FirstItem->Child->FirstItem->Child, grand);
+    int levels = 0;
+    for (LevelNode* n = UserMenu->Levels; n; n = n->Next) ++levels;
+    EXPECT_EQ(levels, 3);
+    EXPECT_TRUE(HelpRowIs(" Add a new item to the current submenu"));
+  });
+  AbandonAndExpectExit();
+}
+
+TEST_F(StructEditTest, SubmenuAddUnderAHorizontalParentAndAlreadyAttached) {
+  AddItemByKeys("AAAA", "a");
+  host.Key(keys::kLeft).TypeText("soh");
+  host.Key(keys::Ctrl('s'));
+  Expect([&] {
+    SubMenuDesc* child = UserMenu->Root->FirstItem->Child;
+    ASSERT_NE(child, nullptr);
+    // Under the item's column, the top line on the bar's bottom line.
+    EXPECT_EQ(child->Left, 3);
+    EXPECT_EQ(child->Top, 4);
+    ScreenPicture want;
+    want.HelpRow(1, "", kUHelp)
+        .Box(1, 2, 8, 4, kDoubleGlyphs, kUFrame, kUBody)
+        .Put(3, 3, "AAAA", kUSelect)
+        .Box(3, 4, 6, 5, kDoubleGlyphs, kUFrame, kUBody)
+        .HelpRow(25, " Menus scroll horizontally", 0x0E);
+    want.ExpectOn(host, kOrientationOpen);
+    // Back on the bar, as browsing would leave it.
+    EraseSubMenu(*child);
+    BuildMenu = UserMenu;
+    PopSublevel();
+  });
+  host.Key(keys::Ctrl('s'));
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Submenu already attached. Press <Esc> to continue")); });
+  host.Key(keys::kEsc);
+  Expect([&] {
+    EXPECT_EQ(UserMenu->Current, UserMenu->Root);
+    EXPECT_EQ(UserMenu->Levels->Next, nullptr);
+  });
+  AbandonAndExpectExit();
+}
+
+TEST_F(StructEditTest, SubmenuAddIsClampedToRow19) {
+  for (int i = 0; i < 17; ++i) AddItemByKeys(std::string(1, char('A' + i)), "");
+  host.Key(keys::Ctrl('s'));
+  Expect([&] {
+    SubMenuDesc* child = Item(UserMenu->Root, 17)->Child;
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->Top, 19);  // not 2 + 17 + 1
+    EXPECT_EQ(child->Left, 3);
+    EXPECT_EQ(At(3, 19, 6), "╔══╗");
+    EXPECT_EQ(At(3, 20, 6), "╚══╝");
+  });
+  AbandonAndExpectExit();
+}
+
+TEST_F(StructEditTest, SubmenuAddIsClampedToColumn75) {
+  AddItemByKeys(std::string(74, 'x'), "");
+  host.Key(keys::kLeft).TypeText("soh");
+  AddItemByKeys("B", "");
+  host.Key(keys::Ctrl('s'));
+  Expect([&] {
+    EXPECT_EQ(Item(UserMenu->Root, 2)->Pos, 78);
+    SubMenuDesc* child = Item(UserMenu->Root, 2)->Child;
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->Left, 75);  // not 1 + 78
+    EXPECT_EQ(child->Top, 4);
+    EXPECT_EQ(At(75, 4, 78), "╔══╗");
+  });
+  AbandonAndExpectExit();
 }
 
 }  // namespace
