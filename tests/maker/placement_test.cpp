@@ -14,6 +14,7 @@
 #include "maker/dialogs.h"
 #include "maker/maker_state.h"
 #include "maker_fixture.h"
+#include "user_screen.h"
 #include "platform/headless_host.h"
 #include "platform/pc.h"
 #include "platform/terminal_keys.h"
@@ -882,6 +883,36 @@ TEST_F(PlacementTest, MotionMovesItemsAndSelectionCharacters) {
   host.MouseMove(20, 4);  // right of the selection character
   host.Key(keys::kEnter);
   Expect([&] { EXPECT_EQ(ItemNamed(Root(), "Open")->SelectPos, 2); });
+  AbandonAndExpectExit();
+}
+
+// A menu made by keys (Item Add twice), dragged by keys and by motion
+// reports: the whole screen while the interaction waits holds nothing but
+// the user's box where it landed and the two help rows.
+TEST_F(PlacementTest, WholeScreenOfADragOnAMenuMadeByKeys) {
+  host.Key(keys::Ctrl('i')).TypeText("Open").Key(keys::kEnter).TypeText("Opens").Key(keys::kEnter);
+  host.Key(keys::Ctrl('i')).TypeText("Save as").Key(keys::kEnter).TypeText("Saves").Key(keys::kEnter);
+  host.Key(keys::Ctrl('d')).Key(keys::kRight).Key(keys::kRight).Key(keys::kRight);
+  host.MouseMove(4, 12).MouseMove(4, 14);  // each below the corner: Down
+  ScreenPicture box;
+  box.HelpRow(1, "Saves", 0x0E)
+      .Box(4, 4, 14, 7, kDoubleGlyphs, 0x0E, 0x03)
+      .Put(5, 5, " Open    ", 0x03)
+      .Put(6, 5, "O", 0x0B)
+      .Put(5, 6, " Save as ", 0x1E);
+  Expect([&] {
+    EXPECT_EQ(RectOf(Root()), (Rect{4, 4, 14, 7}));
+    ScreenPicture during = box;
+    during.Put(1, 25, kMoveHelp, 0x0E);
+    during.ExpectOn(host, {});
+  });
+  host.Key(keys::kEnter);
+  Expect([&] {
+    ScreenPicture after = box;
+    after.HelpRow(25, kItemAddHelp, 0x0E);
+    after.ExpectOn(host, kBarAndItemPullDown);
+    ExpectCommandMenuBack();
+  });
   AbandonAndExpectExit();
 }
 
