@@ -136,21 +136,32 @@ void HideMenus() {
   }
 }
 
+namespace {
+
+// A redraw stopped by a failed level node leaves the levels it did not
+// reach in the list; they stay closed, and the list is freed so that the
+// next HideMenus does not lose the nodes.
+void FreeLevelList(LevelNode*& list) {
+  while (list) {
+    LevelNode* next = list->Next;
+    FreeMemCheck(list, Word(sizeof(LevelNode)));
+    list = next;
+  }
+}
+
+}  // namespace
+
 void ShowMenus() {
   if (SavedUserPath && UserMenu) {
     RedrawMenuLevels(UserMenu, SavedUserPath);
     SetMenuDelay(UserMenu, SavedUserDelay);
   }
+  FreeLevelList(SavedUserPath);
   RedrawMenuLevels(CommandMenu, SavedCommandPath);
+  FreeLevelList(SavedCommandPath);
 }
 
-void ClearSavedUserPath() {
-  while (SavedUserPath) {
-    LevelNode* next = SavedUserPath->Next;
-    FreeMemCheck(SavedUserPath, Word(sizeof(LevelNode)));
-    SavedUserPath = next;
-  }
-}
+void ClearSavedUserPath() { FreeLevelList(SavedUserPath); }
 
 void SetSavedUserPathToRoot() {
   ClearSavedUserPath();
