@@ -22,7 +22,7 @@ std::string EngineFailureText(Byte status) {
 
 void Choose() {
   if (!RequireSubmenu()) return;
-  EraseMenuLevels(CommandMenu, SavedCommandPath);
+  HideLevels(CommandMenu, SavedCommandPath);
   UserMenu->Displayed = true;
   SavedUserDelay = UserMenu->Current->Draw.ExplodeDelay;
   ShowHelpText(kBrowseHelpText);
@@ -43,7 +43,7 @@ void Choose() {
 
   ClearHelpText();
   SetMenuDelay(UserMenu, 0);
-  EraseMenuLevels(UserMenu, SavedUserPath);
+  HideLevels(UserMenu, SavedUserPath);
   ShowMenus();
   if (failure != 0) ShowMessage(EngineFailureText(failure));
 }

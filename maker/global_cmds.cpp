@@ -17,8 +17,8 @@ namespace {
 // every value shown beside an item is drawn afresh (not only the current
 // item's, which the next choice redraws anyway).
 void RedrawCommandLevels() {
-  EraseMenuLevels(CommandMenu, SavedCommandPath);
-  RedrawMenuLevels(CommandMenu, SavedCommandPath);
+  HideLevels(CommandMenu, SavedCommandPath);
+  ShowLevels(CommandMenu, SavedCommandPath);
 }
 
 void SetHelpRowBelow(SubMenuDesc* S, Byte row) {

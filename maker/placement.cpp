@@ -96,7 +96,7 @@ class Interaction {
  public:
   Interaction(SubMenuDesc& S, const char* help, bool keepDelay)
       : S_(S), keepDelay_(keepDelay) {
-    EraseMenuLevels(CommandMenu, SavedCommandPath);
+    HideLevels(CommandMenu, SavedCommandPath);
     ShowHelpText(help);
     if (keepDelay_) {
       delay_ = S_.Draw.ExplodeDelay;
@@ -111,7 +111,7 @@ class Interaction {
     if (MouseFound) MouseMoveTo(mouseCol_, mouseRow_);
     if (keepDelay_) S_.Draw.ExplodeDelay = delay_;
     ClearHelpText();
-    RedrawMenuLevels(CommandMenu, SavedCommandPath);
+    ShowLevels(CommandMenu, SavedCommandPath);
   }
   Interaction(const Interaction&) = delete;
   Interaction& operator=(const Interaction&) = delete;
