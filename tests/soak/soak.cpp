@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
@@ -316,6 +317,8 @@ std::string Describe(const Action& a) {
 
 // ---- invariants ----------------------------------------------------------------
 
+bool gPlacing = false;  // a placement interaction is running
+
 bool IsNoFrame(const FrameArray& f) {
   for (Byte b : f)
     if (b != 0xFF) return false;
@@ -353,7 +356,9 @@ void CheckSubmenu(const SubMenuDesc* s, const LevelNode* drawn, int depth, int& 
   }
   SOAK_CHECK(s->LastItem == prev, "LastItem is not the last item");
   SOAK_CHECK(currentFound, "CurrentItem is not in the submenu's item list");
-  SOAK_CHECK(s->CurrentItem != nullptr || s->FirstItem == nullptr,
+  // Select char shows its item in the normal style by taking CurrentItem
+  // away while it runs.
+  SOAK_CHECK(s->CurrentItem != nullptr || s->FirstItem == nullptr || gPlacing,
              "no CurrentItem in a submenu with items");
 }
 
@@ -416,15 +421,36 @@ bool SameTree(const SubMenuDesc* a, const SubMenuDesc* b, std::string& why) {
     return a == b;
   }
   auto str = [](const Byte* p) { return p ? StringFromHeap(p) : std::string(); };
-  if (a->Left != b->Left || a->Top != b->Top || a->Right != b->Right ||
-      a->Bottom != b->Bottom || a->HelpRow != b->HelpRow ||
-      a->Orientation != b->Orientation || a->Frame != b->Frame || !(a->Colors == b->Colors) ||
-      a->NoFrame != b->NoFrame || str(a->Header) != str(b->Header) ||
-      a->Draw.Framed != b->Draw.Framed || a->Draw.Exploding != b->Draw.Exploding ||
-      a->Draw.Shadowed != b->Draw.Shadowed || a->Draw.ShadowMode != b->Draw.ShadowMode) {
-    why = "submenu at " + std::to_string(a->Left) + "," + std::to_string(a->Top) + " differs";
-    return false;
-  }
+  std::string where = "submenu at " + std::to_string(a->Left) + "," + std::to_string(a->Top) + ": ";
+  auto differ = [&](bool d, const char* field, int x, int y) {
+    if (d && why.empty()) why = where + field + " " + std::to_string(x) + " against " + std::to_string(y);
+    return d;
+  };
+  bool d = false;
+  d |= differ(a->Left != b->Left, "Left", a->Left, b->Left);
+  d |= differ(a->Top != b->Top, "Top", a->Top, b->Top);
+  // Boxes are cut at the screen edge when drawn; a copy read back may still
+  // reach past it until then, and its items enlarge a box cut smaller than
+  // they need. It is never smaller than the one written.
+  auto right = [](const SubMenuDesc* s) {
+    return std::min<int>(s->Right, int(ScreenWidth) - 2 * ShadowWidth[s->Draw.Shadowed ? 1 : 0]);
+  };
+  auto bottom = [](const SubMenuDesc* s) {
+    return std::min<int>(s->Bottom, int(ScreenHeight) - ShadowWidth[s->Draw.Shadowed ? 1 : 0]);
+  };
+  d |= differ(right(b) < right(a), "Right", a->Right, b->Right);
+  d |= differ(bottom(b) < bottom(a), "Bottom", a->Bottom, b->Bottom);
+  d |= differ(a->HelpRow != b->HelpRow, "HelpRow", a->HelpRow, b->HelpRow);
+  d |= differ(a->Orientation != b->Orientation, "Orientation", a->Orientation, b->Orientation);
+  d |= differ(a->Frame != b->Frame, "Frame", a->Frame[0], b->Frame[0]);
+  d |= differ(!(a->Colors == b->Colors), "Colors", a->Colors.FrameColor, b->Colors.FrameColor);
+  d |= differ(a->NoFrame != b->NoFrame, "NoFrame", a->NoFrame, b->NoFrame);
+  d |= differ(str(a->Header) != str(b->Header), "Header", 0, 0);
+  d |= differ(a->Draw.Framed != b->Draw.Framed, "Framed", a->Draw.Framed, b->Draw.Framed);
+  d |= differ(a->Draw.Exploding != b->Draw.Exploding, "Exploding", a->Draw.Exploding, b->Draw.Exploding);
+  d |= differ(a->Draw.Shadowed != b->Draw.Shadowed, "Shadowed", a->Draw.Shadowed, b->Draw.Shadowed);
+  d |= differ(a->Draw.ShadowMode != b->Draw.ShadowMode, "ShadowMode", a->Draw.ShadowMode, b->Draw.ShadowMode);
+  if (d) return false;
   const ItemDesc* x = a->FirstItem;
   const ItemDesc* y = b->FirstItem;
   for (; x && y; x = x->Next, y = y->Next) {
@@ -543,6 +569,7 @@ void OnWait(HeadlessHost& host) {
   // checks below run without them.
   HeapFailAfter(0);
   DosFaults = DosFaultPlan{};
+  gPlacing = host.RowBytes(ScreenHeight).rfind("Use cursor keys to", 0) == 0;
   CheckHeap();
   CheckUserMenu();
   CheckCommandMenu();
