@@ -80,7 +80,8 @@ const char kUsage[] =
     "  --                ends the options: a name may begin with -\n"
     "\n"
     "A LIBRARY path is used as written; .LIB is added only when the path does\n"
-    "not exist and has no extension (menus: menus.LIB).\n"
+    "not exist and has no extension (menus: menus.LIB). A library found only\n"
+    "under another case (MENUS.LIB for menus) is named as spelt on disk.\n"
     "Exit status: 0 done, 1 the operation failed, 2 bad command line.\n";
 
 const char kVersion[] = "menulib (Tarnwick Dynamic Menu System) 1.0\n";
@@ -429,6 +430,11 @@ int LibraryName(const std::string& word, std::string& name) {
   struct stat st;
   const bool exists = stat(word.c_str(), &st) == 0;
   name = exists ? typed : DefaultExtension(typed, "LIB");
+  // A library found only under another case is named as it is spelt on
+  // disk, so that packing keeps its spelling and its backup goes beside it.
+  std::string spelt;
+  if (!exists && FileExists(name) && Utf8ToCp437(DosHostPath(name), spelt) && !spelt.empty())
+    name = spelt;
   if (name.size() > kMaxStringLength) {
     std::fprintf(stderr, "menulib: the library name is longer than %zu characters\n", kMaxStringLength);
     return 2;
