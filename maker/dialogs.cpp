@@ -125,32 +125,88 @@ bool RequireItem() {
 
 bool HasCurrentSubmenu() { return UserMenu && UserMenu->Current; }
 
+namespace {
+
+// SetMenuDelay does nothing while a failure is pending; the bracket must
+// still take the delay away and give it back.
+void SetDelayWhatever(Menu M, Word delay) {
+  Byte status = MenuErrorCode;
+  MenuErrorCode = 0;
+  SetMenuDelay(M, delay);
+  MenuErrorCode = status;
+}
+
+}  // namespace
+
+void HideLevels(Menu M, LevelNode*& saved) {
+  EraseMenuLevels(M, saved);
+  if (!M || !M->Levels) return;
+  SubMenuDesc* innermost = M->Levels->Sub;
+  for (LevelNode* n = saved; n; n = n->Next) innermost = n->Sub;
+  bool pointer = MouseVisible;
+  if (pointer) MouseOff();
+  while (LevelNode* node = M->Levels) {
+    EraseSubMenu(*node->Sub);
+    M->Levels = node->Next;
+    node->Next = saved;
+    saved = node;
+  }
+  if (pointer) MouseOn();
+  M->Current = innermost;
+  M->Displayed = false;
+}
+
+void ShowLevels(Menu M, LevelNode*& saved) {
+  RedrawMenuLevels(M, saved);
+  if (!M || !saved) return;
+  bool pointer = MouseVisible;
+  if (pointer) MouseOff();
+  while (LevelNode* node = saved) {
+    saved = node->Next;
+    node->Next = M->Levels;
+    M->Levels = node;
+    DrawSubMenu(*node->Sub, M->UserProc);
+  }
+  if (pointer) MouseOn();
+  M->Current = M->Levels->Sub;
+  M->Displayed = true;
+}
+
 void HideMenus() {
-  EraseMenuLevels(CommandMenu, SavedCommandPath);
+  HideLevels(CommandMenu, SavedCommandPath);
   if (UserMenu) {
     SavedUserDelay = UserMenu->Current ? UserMenu->Current->Draw.ExplodeDelay : 0;
-    SetMenuDelay(UserMenu, 0);
-    EraseMenuLevels(UserMenu, SavedUserPath);
+    SetDelayWhatever(UserMenu, 0);
+    HideLevels(UserMenu, SavedUserPath);
   } else {
     ClearSavedUserPath();
   }
 }
 
-void ShowMenus() {
-  if (SavedUserPath && UserMenu) {
-    RedrawMenuLevels(UserMenu, SavedUserPath);
-    SetMenuDelay(UserMenu, SavedUserDelay);
+namespace {
+
+// A redraw stopped by a failed level node leaves the levels it did not
+// reach in the list; they stay closed, and the list is freed so that the
+// next HideMenus does not lose the nodes.
+void FreeLevelList(LevelNode*& list) {
+  while (list) {
+    LevelNode* next = list->Next;
+    FreeMemCheck(list, Word(sizeof(LevelNode)));
+    list = next;
   }
-  RedrawMenuLevels(CommandMenu, SavedCommandPath);
 }
 
-void ClearSavedUserPath() {
-  while (SavedUserPath) {
-    LevelNode* next = SavedUserPath->Next;
-    FreeMemCheck(SavedUserPath, Word(sizeof(LevelNode)));
-    SavedUserPath = next;
+}  // namespace
+
+void ShowMenus() {
+  if (SavedUserPath && UserMenu) {
+    ShowLevels(UserMenu, SavedUserPath);
+    SetDelayWhatever(UserMenu, SavedUserDelay);
   }
+  ShowLevels(CommandMenu, SavedCommandPath);
 }
+
+void ClearSavedUserPath() { FreeLevelList(SavedUserPath); }
 
 void SetSavedUserPathToRoot() {
   ClearSavedUserPath();

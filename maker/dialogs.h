@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/menu_model.h"
 #include "util/types.h"
 
 namespace tdms {
@@ -52,6 +53,13 @@ bool HasCurrentSubmenu();
 // menu SavedUserDelay back. Always a pair within one command.
 void HideMenus();
 void ShowMenus();
+
+// EraseMenuLevels and RedrawMenuLevels that always finish: when a level
+// node cannot be had (the engine's status is then 1), the remaining levels
+// are moved over in the nodes they already have, so the menu is either all
+// open or all kept in saved, never half of each.
+void HideLevels(Menu M, LevelNode*& saved);
+void ShowLevels(Menu M, LevelNode*& saved);
 
 // Frees SavedUserPath (after the user's menu is disposed).
 void ClearSavedUserPath();

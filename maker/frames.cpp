@@ -40,7 +40,7 @@ void ReframeTree(SubMenuDesc& S, const FrameArray& F) {
 }  // namespace
 
 void SetSubmenuFrame(const FrameArray& F, SubMenuDesc& S) {
-  HideMenus();
+  if (!HideMenusForEdit()) return;
   Reframe(S, F);
   ShowMenus();
 }
@@ -48,7 +48,7 @@ void SetSubmenuFrame(const FrameArray& F, SubMenuDesc& S) {
 void ApplyDefaultFrame() {
   if (!HasCurrentSubmenu()) return;
   SubMenuDesc& S = *UserMenu->Current;
-  HideMenus();
+  if (!HideMenusForEdit()) return;
   ReframeTree(S, EditorSettings.Frame);
   MarkChanged();
   ShowMenus();
@@ -57,7 +57,7 @@ void ApplyDefaultFrame() {
 void SetSubmenuOrientation(MenuOrientation O) {
   if (!RequireSubmenu()) return;
   SubMenuDesc& S = *UserMenu->Current;
-  HideMenus();
+  if (!HideMenusForEdit()) return;
   S.Orientation = O;
   S.Right = S.Left;
   S.Bottom = S.Top;

@@ -136,9 +136,9 @@ void WriteLib() {
   } else {
     ShowMessage("Menu written.");
     // Redrawn so that Write lib shows disabled.
-    EraseMenuLevels(CommandMenu, SavedCommandPath);
+    HideLevels(CommandMenu, SavedCommandPath);
     MarkWritten();
-    RedrawMenuLevels(CommandMenu, SavedCommandPath);
+    ShowLevels(CommandMenu, SavedCommandPath);
   }
   SetMenuExitKeys(UserMenu, UserExitKeys());
 }

@@ -125,6 +125,16 @@ AddSubmenuResult AddSubmenu() {
   return AddSubmenuResult::SubmenuAdded;
 }
 
+bool HideMenusForEdit() {
+  HideMenus();
+  // A box still on the screen must keep the size its saved cells have.
+  if (!(UserMenu && UserMenu->Levels) && !(CommandMenu && CommandMenu->Levels)) return true;
+  Byte status = MenuStatus();
+  ShowMenus();
+  if (MenuErrorCode == 0) MenuErrorCode = status;
+  return false;
+}
+
 void RecalcLayout(SubMenuDesc& S, bool replace) {
   // Byte arithmetic throughout, as the stored layout has always used.
   const Byte fw = FW(S);
@@ -213,7 +223,7 @@ void AddItem(SubMenuDesc& S, const std::string& name, const std::string& help) {
 }
 
 void RemoveItem(SubMenuDesc& S) {
-  HideMenus();
+  if (!HideMenusForEdit()) return;
   if (ItemDesc* C = S.CurrentItem) {
     if (C->OwnsStrings) {
       DisposeString(C->Name);
@@ -308,7 +318,7 @@ bool ItemEditCommand(CommandCode) {
   std::string old = StringFromHeap(I->Name);
   std::string name = AskText("Item name: ", old, escaped);
   if (escaped || name == old) return false;
-  HideMenus();
+  if (!HideMenusForEdit()) return false;
   if (!ReplaceString(I->Name, I->OwnsStrings, name)) {
     ShowMenus();
     ShowMessage(kNoMemoryForName);
@@ -347,7 +357,7 @@ bool ItemHelpCommand(CommandCode) {
   std::string old = StringFromHeap(I->Help);
   std::string help = AskText("Help or EXEC CMD FOR KEY 151+: ", old, escaped);
   if (escaped || help == old) return false;
-  HideMenus();
+  if (!HideMenusForEdit()) return false;
   if (!ReplaceString(I->Help, I->OwnsStrings, help)) {
     ShowMenus();
     ShowMessage(kNoMemoryForHelp);

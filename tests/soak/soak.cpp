@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -29,6 +30,7 @@
 #include "maker/commands.h"
 #include "maker/maker_main.h"
 #include "maker/maker_state.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/headless_host.h"
 #include "platform/pc.h"
@@ -77,7 +79,6 @@ std::deque<std::string> gRecent;  // what was sent lately, for a failure report
 std::atomic<std::int64_t> gProgress{0};
 bool gQuitting = false;          // the stream is over: answer Quit with yes
 std::map<std::string, std::pair<std::int64_t, std::int64_t>> gLibStamp;
-bool gWasWritten = true;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "soak: FAILED at key %" PRId64 " (seed %" PRIu64 "): %s\n",
@@ -200,6 +201,10 @@ void RandomNoise() {
 // get built, placed, written, read back and packed.
 void Refill() {
   if (gQuitting) {
+    SOAK_CHECK(gFig.keys < gOpt.keys + 2000, "the maker does not quit");
+    // Out of a message or a prompt first, then Quit answered yes.
+    Key(keys::kEsc);
+    Key(keys::kEsc);
     Key(keys::Ctrl('q'));
     Key(keys::OfChar('y'));
     return;
@@ -442,35 +447,52 @@ std::pair<std::int64_t, std::int64_t> Stamp(const fs::path& p) {
 }
 
 // Every library in the folder that changed since the last look reads back
-// cleanly; right after a write the menu "100" equals the user's menu.
+// cleanly; once a write has marked the menu written, the menu "100" of the
+// library written equals the user's menu.
+bool ReadBack(const std::string& name, const std::function<void(Menu)>& check) {
+  Menu saveBuild = BuildMenu;
+  Byte saveStatus = MenuStatus();
+  Menu back = ReadMenu(name, "100", nullptr);
+  Byte status = MenuStatus();
+  // A library without a live "100" (status 4) is readable, just not ours.
+  SOAK_CHECK(status == 0 || status == 4,
+             "library " + name + " does not read back (status " + std::to_string(status) + ")");
+  if (status == 0 && back) check(back);
+  DisposeMenu(back);
+  BuildMenu = saveBuild;
+  MenuErrorCode = saveStatus;
+  return status == 0;
+}
+
 void CheckLibraries() {
-  bool justWritten = MenuWritten && !gWasWritten;
-  gWasWritten = MenuWritten;
-  std::string written = WriteLibraryName.empty() ? "" : UpcaseString(WriteLibraryName);
   for (const fs::directory_entry& e : fs::directory_iterator(".")) {
-    std::string name = e.path().filename().string();
+    // Names on disk are UTF-8; the file layer takes code page 437.
+    std::string name;
+    if (!Utf8ToCp437(e.path().filename().string(), name)) continue;
     if (!e.is_regular_file() || UpcaseString(name).find(".LIB") == std::string::npos) continue;
     auto stamp = Stamp(e.path());
     if (gLibStamp[name] == stamp) continue;
     gLibStamp[name] = stamp;
     ++gFig.libraryChecks;
-    Menu saveBuild = BuildMenu;
-    Byte saveStatus = MenuStatus();
-    Menu back = ReadMenu(name, "100", nullptr);
-    Byte status = MenuStatus();
-    // A library without a live "100" (status 4) is readable, just not ours.
-    SOAK_CHECK(status == 0 || status == 4,
-               "library " + name + " does not read back (status " + std::to_string(status) + ")");
-    if (status == 0 && justWritten && UpcaseString(name) == written && UserMenu) {
-      std::string why;
-      SOAK_CHECK(SameTree(UserMenu->Root, back->Root, why),
-                 "library " + name + " differs from the menu written: " + why);
-      ++gFig.writesChecked;
-    }
-    DisposeMenu(back);
-    BuildMenu = saveBuild;
-    MenuErrorCode = saveStatus;
+    ReadBack(name, [](Menu) {});
   }
+}
+
+// While "Menu written." shows, the library just written holds the user's
+// menu as menu "100".
+bool gWrittenShown = false;  // counted once per message
+
+void CheckWritten(HeadlessHost& host) {
+  bool shown = host.RowBytes(ScreenHeight).rfind("Menu written.", 0) == 0;
+  bool first = shown && !gWrittenShown;
+  gWrittenShown = shown;
+  if (!first || !UserMenu) return;
+  ReadBack(WriteLibraryName, [&](Menu back) {
+    std::string why;
+    SOAK_CHECK(SameTree(UserMenu->Root, back->Root, why),
+               "library " + WriteLibraryName + " differs from the menu written: " + why);
+    ++gFig.writesChecked;
+  });
 }
 
 void CheckHeap() {
@@ -525,6 +547,7 @@ void OnWait(HeadlessHost& host) {
   CheckUserMenu();
   CheckCommandMenu();
   CheckLibraries();
+  CheckWritten(host);
   if (gFig.keys >= gOpt.keys && !gQuitting) {
     gQuitting = true;
     gPending.clear();
@@ -544,7 +567,6 @@ void RunOnce() {
   ResetMouseSettings();
   InitMenuChoiceDefaults();
   InitCommandKeys();
-  gWasWritten = true;
   ++gFig.runs;
   HeadlessRun r = RunHeadless(host, [] { return MakerMain({}); });
   HeapFailAfter(0);
