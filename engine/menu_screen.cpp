@@ -86,6 +86,7 @@ bool StartMenuScreen(const MenuScreenOptions& o, std::string& error) {
     SetActiveHost(gHeadlessHost.get());
   } else {
     gTerminal = std::make_unique<TerminalHost>();
+    gTerminal->leaveExitCode = o.leaveStatus;
     if (!gTerminal->Start(error)) {
       gTerminal.reset();
       return false;

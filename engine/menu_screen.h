@@ -27,6 +27,8 @@ struct MenuScreenOptions {
   bool mono = false;       // a monochrome adapter (mode 7)
   bool mouse = true;       // MenuChoice shows the pointer and takes clicks
   bool headless = false;   // no terminal: keys come from `keys`
+  int leaveStatus = 1;     // exit status when the user leaves with Ctrl-Q
+                           // from the message of a terminal too small
   std::vector<Word> keys;  // headless: one key word per wait for input; when
                            // they are used up every further wait gets Esc
 };

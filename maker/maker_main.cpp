@@ -127,7 +127,18 @@ void QueueArguments(const std::vector<std::string>& args, CommandLineKeys& keys)
   if (!second.empty()) keys.Add(ArgumentKeys(second));
 }
 
+// The main loop's choice on the command menu is under way: a key typed
+// there is taken as a command.
+bool AtCommandChoice = false;
+
 }  // namespace
+
+std::string MakerLeaveAnswer() {
+  if (MenuWritten) return "";
+  if (AtCommandChoice && PcKeyCount() == 0) PcKeyPush(Word(0x1000 | kCtrlQ));  // Ctrl-Q, as typed
+  return "The menu is not written to a library. Enlarge the window to answer whether to "
+         "abandon the changes.";
+}
 
 int MakerMain(const std::vector<std::string>& args) {
   // The layers, lowest first.
@@ -171,7 +182,9 @@ int MakerMain(const std::vector<std::string>& args) {
 
   while (!QuitRequested) {
     Byte exitChar = 0;
+    AtCommandChoice = true;
     LongInt key = MenuChoice(CommandMenu, exitChar);
+    AtCommandChoice = false;
     // A choice cut short by an engine failure: report it rather than ask
     // again at once.
     if (exitChar == 0 && MenuErrorCode != 0) {

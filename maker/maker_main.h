@@ -14,4 +14,11 @@ namespace tdms {
 // program's exit code (0 after Quit); the caller ends the process with it.
 int MakerMain(const std::vector<std::string>& args);
 
+// Whether the maker may end at once, asked when the user wants to leave
+// while the screen cannot be shown (a terminal too small): empty when
+// nothing unsaved would be lost; otherwise what to tell the user. At the
+// command menu the Quit key is typed for them, so the abandon question is
+// there to answer when the screen is back.
+std::string MakerLeaveAnswer();
+
 }  // namespace tdms

@@ -4,6 +4,10 @@
 
 namespace tdms {
 
+namespace {
+constexpr Word kLeaveKey = 0x1011;  // Ctrl-Q
+}  // namespace
+
 void InputPump::Start(bool utf8, Byte eraseChar, int escDelayMs) {
   InitInputDecoder(decoder_, utf8, eraseChar);
   mouse_ = MouseTracker{};
@@ -11,6 +15,7 @@ void InputPump::Start(bool utf8, Byte eraseChar, int escDelayMs) {
   backlog_.clear();
   pendingSinceMs_ = -1;
   escDelayMs_ = escDelayMs;
+  hidden_ = leaveWish_ = mouseReported_ = false;
 }
 
 void InputPump::EscapeTimeout() {
@@ -25,6 +30,14 @@ void InputPump::QueueDecoded() {
 }
 
 void InputPump::Queue(const InputEvent& e) {
+  if (hidden_) {
+    if (e.kind == InputEvent::Key && e.key == kLeaveKey) leaveWish_ = true;
+    if (e.kind == InputEvent::Mouse) {
+      TrackMouse(mouse_, e.mouse);
+      mouseReported_ = true;
+    }
+    return;
+  }
   // Plain motion only moves the pointer: a newer position replaces an older
   // one still waiting.
   if (e.kind == InputEvent::Mouse && e.mouse.kind == MouseReport::Motion && !backlog_.empty() &&
@@ -38,6 +51,7 @@ void InputPump::Queue(const InputEvent& e) {
 }
 
 void InputPump::GiveMouse(const InputEvent& e) {
+  mouseReported_ = true;
   TrackMouse(mouse_, e.mouse);
   PcMouseInputCell(e.mouse.col - 1, e.mouse.row - 1, mouse_.buttons);
 }

@@ -65,6 +65,22 @@ class InputPump {
   Byte Buttons() const { return mouse_.buttons; }
   void SetButtons(Byte buttons) { mouse_.buttons = buttons; }
 
+  // While the screen is hidden (the terminal is too small for it) what is
+  // typed is dropped as it is decoded, never kept for later: nothing acts on
+  // a screen the user cannot see. Mouse reports still keep Buttons() true.
+  // Ctrl-Q among the dropped keys is noted as a wish to leave.
+  void SetHidden(bool hidden) { hidden_ = hidden; }
+  bool Hidden() const { return hidden_; }
+  // True once after Ctrl-Q was typed while hidden.
+  bool TakeLeaveWish() {
+    const bool wish = leaveWish_;
+    leaveWish_ = false;
+    return wish;
+  }
+  // A mouse report has come from the terminal (the pointer is shown from
+  // then on).
+  bool MouseReported() const { return mouseReported_; }
+
   // Decoded events kept at most (a runaway paste is cut, not stored).
   static constexpr std::size_t kBacklogLimit = 4096;
 
@@ -78,6 +94,9 @@ class InputPump {
   std::deque<InputEvent> backlog_;  // decoded, not yet given to the PC
   std::int64_t pendingSinceMs_ = -1;  // when an unfinished sequence began
   int escDelayMs_ = 25;
+  bool hidden_ = false;
+  bool leaveWish_ = false;
+  bool mouseReported_ = false;
 };
 
 }  // namespace tdms

@@ -6,7 +6,7 @@
 
 namespace tdms {
 
-void ComposePcFrame(std::vector<Word>& cells, TerminalFrame& f) {
+void ComposePcFrame(std::vector<Word>& cells, TerminalFrame& f, bool pointer) {
   const int cols = PcScreenColumns(), rows = PcScreenRows();
   cells.resize(std::size_t(cols) * rows);
   for (int r = 0; r < rows; ++r) {
@@ -18,7 +18,7 @@ void ComposePcFrame(std::vector<Word>& cells, TerminalFrame& f) {
     }
   }
   int pc = 0, pr = 0;
-  if (PcPointerCell(pc, pr) && pc >= 0 && pc < cols && pr >= 0 && pr < rows) {
+  if (pointer && PcPointerCell(pc, pr) && pc >= 0 && pc < cols && pr >= 0 && pr < rows) {
     // The software pointer: shown, never written into video memory.
     const PcMouseState& m = PcMouse();
     Word& cell = cells[std::size_t(pr) * cols + pc];

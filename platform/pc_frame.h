@@ -9,8 +9,9 @@
 
 namespace tdms {
 
-// The visible cells with the mouse pointer applied, the cursor, and whether
-// the adapter is monochrome. cells holds the cell data the frame points to.
-void ComposePcFrame(std::vector<Word>& cells, TerminalFrame& frame);
+// The visible cells with the mouse pointer applied (unless pointer is false),
+// the cursor, and whether the adapter is monochrome. cells holds the cell
+// data the frame points to.
+void ComposePcFrame(std::vector<Word>& cells, TerminalFrame& frame, bool pointer = true);
 
 }  // namespace tdms

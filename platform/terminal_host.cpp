@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/pc.h"
 #include "platform/terminal_keys.h"
@@ -192,12 +194,86 @@ bool LocaleIsUtf8() {
   return utf8;
 }
 
+// The compiled terminfo entry of a terminal, searched where ncurses looks;
+// empty when there is none.
+std::string ReadTerminfo(const std::string& term) {
+  std::vector<std::string> dirs;
+  if (const char* t = std::getenv("TERMINFO"); t && *t) dirs.push_back(t);
+  if (const char* h = std::getenv("HOME"); h && *h) dirs.push_back(std::string(h) + "/.terminfo");
+  if (const char* list = std::getenv("TERMINFO_DIRS"); list && *list) {
+    std::string all = list;
+    for (std::size_t at = 0; at <= all.size();) {
+      std::size_t end = all.find(':', at);
+      if (end == std::string::npos) end = all.size();
+      if (end > at) dirs.push_back(all.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  for (const char* d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"})
+    dirs.push_back(d);
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", unsigned(Byte(term[0])));
+  for (const std::string& d : dirs) {
+    for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
+      const std::string path = d + "/" + sub + "/" + term;
+      int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      std::string data;
+      char buf[4096];
+      ssize_t n;
+      while (data.size() < (1u << 16) && (n = read(fd, buf, sizeof buf)) > 0) data.append(buf, std::size_t(n));
+      close(fd);
+      if (!data.empty()) return data;
+    }
+  }
+  return "";
+}
+
+int Le16(const std::string& d, std::size_t at) {
+  if (at + 2 > d.size()) return -1;
+  const int v = Byte(d[at]) | Byte(d[at + 1]) << 8;
+  return v >= 0x8000 ? v - 0x10000 : v;
+}
+
+// -1 no, 1 yes, 0 the entry cannot be read.
+int EntryHasCursorAddress(const std::string& d) {
+  constexpr int kCursorAddress = 10;  // cup, among the string capabilities
+  const int magic = Le16(d, 0);
+  if (magic != 0432 && magic != 01036) return 0;
+  const int names = Le16(d, 2), bools = Le16(d, 4), nums = Le16(d, 6), strs = Le16(d, 8);
+  if (names < 0 || bools < 0 || nums < 0 || strs < 0) return 0;
+  std::size_t at = 12 + std::size_t(names) + std::size_t(bools);
+  if (at % 2) ++at;
+  at += std::size_t(nums) * (magic == 01036 ? 4 : 2);
+  if (strs <= kCursorAddress) return -1;
+  const int offset = Le16(d, at + 2 * kCursorAddress);
+  if (at + 2 * std::size_t(strs) > d.size()) return 0;
+  return offset >= 0 ? 1 : -1;
+}
+
 }  // namespace
+
+std::string TerminalRefusal(const char* term) {
+  if (term == nullptr || *term == 0) return "";  // unset: taken as an xterm
+  const std::string name = term;
+  if (name.find('/') != std::string::npos) return "";
+  const std::string entry = ReadTerminfo(name);
+  // Without an entry only the name can tell; most terminals unknown here
+  // (kitty over ssh, say) speak xterm's sequences.
+  const bool cannot = entry.empty() ? name == "dumb" : EntryHasCursorAddress(entry) < 0;
+  if (!cannot) return "";
+  return "the terminal (TERM=" + name +
+         ") cannot move the cursor; a full-screen program needs one that can (such as xterm)";
+}
 
 TerminalHost::~TerminalHost() { Stop(); }
 
 bool TerminalHost::Start(std::string& error) {
   if (started_) return true;
+  if (std::string why = TerminalRefusal(std::getenv("TERM")); !why.empty()) {
+    error = why;
+    return false;
+  }
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     error = "no terminal to run on (/dev/tty cannot be opened)";
@@ -328,13 +404,38 @@ void TerminalHost::Present() {
     out_.push_back('\a');
   }
   const std::uint64_t gen = PcGeneration();
-  if (gen != presentedGeneration_ || !writer_.frontValid) {
+  // No pointer before the terminal reports a mouse: one drawn mid-screen
+  // before the user touched a mouse looks like a fault.
+  const bool pointer = pump_.MouseReported();
+  if (gen != presentedGeneration_ || !writer_.frontValid || pointer != pointerPresented_) {
     presentedGeneration_ = gen;
+    pointerPresented_ = pointer;
     TerminalFrame f;
-    ComposePcFrame(frame_, f);
+    ComposePcFrame(frame_, f, pointer);
     RenderFrame(writer_, f, out_);
   }
   Send(out_);
+  if (writer_.tooSmall != pump_.Hidden()) {
+    pump_.SetHidden(writer_.tooSmall);
+    if (!writer_.tooSmall) {
+      SetTooSmallNote(writer_, "");
+      // Buttons released while hidden are released for the program too.
+      const PcMouseState& m = PcMouse();
+      if (Byte(m.buttons) != pump_.Buttons()) PcMouseInput(m.x, m.y, pump_.Buttons());
+    }
+  }
+}
+
+bool TerminalHost::Leave() {
+  const int keysBefore = PcKeyCount();
+  std::string why = leaveHook ? leaveHook() : std::string();
+  if (why.empty()) {
+    Stop();
+    std::exit(leaveExitCode);
+  }
+  SetTooSmallNote(writer_, why);
+  Present();
+  return PcKeyCount() > keysBefore;
 }
 
 void TerminalHost::ForgetFrame() { InvalidateTerminal(writer_); }
@@ -367,11 +468,19 @@ void TerminalHost::Idle(std::int64_t untilMs) {
   if (!started_) return;
   Present();
   const bool forInput = untilMs < 0;
-  if (pump_.Feed(forInput)) return;
+  // While the screen is hidden nothing is given to the program.
+  if (!pump_.Hidden() && pump_.Feed(forInput)) return;
   // Nothing to give: sleep until the terminal sends more, a signal, the
   // deadline or the end of the Esc timeout.
   for (;;) {
+    const bool wasHidden = pump_.Hidden();
     if (HandleSignals()) return;  // the break key is input
+    if (pump_.TakeLeaveWish() && Leave() && forInput) return;
+    if (!pump_.Hidden()) {
+      if (pump_.Feed(forInput)) return;
+      // The screen is back: the program looks again at what it waits for.
+      if (wasHidden && forInput) return;
+    }
     // The clock is read only when a deadline or an unfinished sequence needs
     // it: waiting for a key costs one poll and one read.
     const bool pending = pump_.EscapePending();
@@ -385,7 +494,6 @@ void TerminalHost::Idle(std::int64_t untilMs) {
       const std::int64_t left = pump_.EscapeLeftMs(now);
       if (left <= 0) {
         pump_.EscapeTimeout();
-        if (pump_.Feed(forInput)) return;
         continue;
       }
       if (timeout < 0 || left < timeout) timeout = int(left);
@@ -406,7 +514,6 @@ void TerminalHost::Idle(std::int64_t untilMs) {
       ssize_t n = read(fd_, buf, sizeof buf);
       if (n > 0) {
         pump_.Bytes(buf, std::size_t(n), [this] { return NowMs(); });
-        if (pump_.Feed(forInput)) return;
         continue;
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@
 
 namespace tdms {
 
+// Empty when the terminal TERM names can be driven (unset TERM counts as one
+// that can); otherwise a one-line reason, for a terminal whose terminfo entry
+// has no cursor addressing, or "dumb" where there is no entry at all.
+std::string TerminalRefusal(const char* term);
+
 class TerminalHost : public Host {
  public:
   TerminalHost() = default;
@@ -33,7 +39,8 @@ class TerminalHost : public Host {
   TerminalHost& operator=(const TerminalHost&) = delete;
 
   // Takes over the controlling terminal. False (with a message in error)
-  // when there is none or it cannot be set up; nothing is changed then.
+  // when there is none, it cannot be set up, or TERM names one that cannot
+  // move the cursor; nothing is changed then.
   bool Start(std::string& error);
   // The same on a terminal already open (tests use a pseudo-terminal); the
   // host owns fd from then on.
@@ -47,11 +54,24 @@ class TerminalHost : public Host {
   void ForgetFrame() override;
 
   const TerminalCaps& Caps() const { return writer_.caps; }
+
+  // A terminal smaller than the screen shows a message instead; what is
+  // typed meanwhile is dropped, and waits for input go on until the screen
+  // is shown again. Ctrl-Q there asks leaveHook whether the program may end
+  // now: an empty answer (or no hook) gives the terminal back and exits
+  // with leaveExitCode; any other answer is shown below the message and
+  // the program goes on. A hook that puts keys into the type-ahead ring has
+  // them read at once (to put a question up for when the screen is back).
+  std::function<std::string()> leaveHook;
+  int leaveExitCode = 0;
+  // The screen is hidden behind the size message.
+  bool Hidden() const { return pump_.Hidden(); }
   // Bytes written to the terminal so far (for measurements).
   std::uint64_t bytesSent = 0;
 
  private:
   bool HandleSignals();  // true when it delivered the break key
+  bool Leave();          // Ctrl-Q while hidden; true when keys were put in the ring
   void ReadSize();
   void Send(const std::string& bytes);
 
@@ -63,6 +83,7 @@ class TerminalHost : public Host {
   std::string out_;
   std::uint64_t presentedGeneration_ = ~std::uint64_t(0);
   std::uint32_t bellsRung_ = 0;
+  bool pointerPresented_ = false;
   std::int64_t startNs_ = 0;
 };
 

@@ -328,21 +328,66 @@ void ShowTooSmall(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
   ResetLook(w, out);
   out += "\x1b[H\x1b[2J\x1b[?25l";
   w.cursorShown = 0;
-  std::string msg = "Terminal too small: needs ";
-  AppendNumber(msg, f.columns);
-  msg.push_back('x');
-  AppendNumber(msg, f.rows);
-  msg += ", has ";
-  AppendNumber(msg, w.termColumns);
-  msg.push_back('x');
-  AppendNumber(msg, w.termRows);
-  msg += ". Please enlarge the window.";
-  if (int(msg.size()) > w.termColumns) msg.resize(w.termColumns > 0 ? w.termColumns : 0);
-  out += msg;
+  const std::vector<std::string> lines =
+      TooSmallLines(f.columns, f.rows, w.termColumns, w.termRows, w.tooSmallNote);
+  for (std::size_t i = 0; i < lines.size() && int(i) < w.termRows; ++i) {
+    out += "\x1b[";
+    AppendNumber(out, int(i) + 1);
+    out += "H";
+    out += lines[i];
+  }
   w.atRow = w.atCol = -1;
 }
 
+// Appends text to lines, broken at blanks so that no line is wider than
+// width; a word wider than the line is cut where the line ends.
+void WrapInto(const std::string& text, int width, std::vector<std::string>& lines) {
+  const std::size_t cap = std::size_t(width > 1 ? width : 1);
+  std::string line;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    std::size_t end = text.find(' ', i);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(i, end - i);
+    i = end;
+    if (word.empty()) break;
+    if (!line.empty() && line.size() + 1 + word.size() <= cap) {
+      line += ' ' + word;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    while (word.size() > cap) {
+      lines.push_back(word.substr(0, cap));
+      word.erase(0, cap);
+    }
+    line = word;
+  }
+  if (!line.empty()) lines.push_back(line);
+}
+
 }  // namespace
+
+std::vector<std::string> TooSmallLines(int needColumns, int needRows, int columns, int rows,
+                                       const std::string& note) {
+  std::string size = std::to_string(needColumns) + "x" + std::to_string(needRows);
+  std::string text = "Terminal too small: needs " + size + ", has " + std::to_string(columns) +
+                     "x" + std::to_string(rows) + ". Please enlarge the window to " + size +
+                     " or more, or press Ctrl-Q to leave.";
+  std::vector<std::string> lines;
+  WrapInto(text, columns, lines);
+  if (!note.empty()) {
+    lines.emplace_back();
+    WrapInto(note, columns, lines);
+  }
+  return lines;
+}
+
+void SetTooSmallNote(TerminalWriter& w, const std::string& note) {
+  if (note == w.tooSmallNote) return;
+  w.tooSmallNote = note;
+  w.tooSmall = false;  // shown again at the next frame
+}
 
 TerminalLook TerminalLookOf(Byte attr, bool mono) {
   const CellLook k = LookOf(attr, mono);

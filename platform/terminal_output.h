@@ -50,6 +50,7 @@ struct TerminalWriter {
   int frontColumns = 0, frontRows = 0;
   bool frontValid = false;              // false: the next frame redraws all
   bool tooSmall = false;                // the size message is up
+  std::string tooSmallNote;             // shown below the size message
   int atRow = -1, atCol = -1;           // terminal cursor now; -1 unknown
   int fg = -1, bg = -1, blink = -1, underline = -1;  // SGR in force; -1 unknown
   int cursorShown = -1;                 // -1 unknown
@@ -81,6 +82,16 @@ void InvalidateTerminal(TerminalWriter& w);
 // The terminal's size changed; the next frame redraws (or shows the size
 // message when the terminal is smaller than the frame).
 void SetTerminalSize(TerminalWriter& w, int columns, int rows);
+
+// The message a terminal smaller than the frame shows instead of it, broken
+// into lines no wider than the terminal (a word wider than that is cut): the
+// size needed and the size there is, what to do, the leave key; then, after
+// an empty line, note when there is one.
+std::vector<std::string> TooSmallLines(int needColumns, int needRows, int columns, int rows,
+                                       const std::string& note);
+// Sets the note below the size message; a message on the screen is shown
+// again with it at the next frame.
+void SetTooSmallNote(TerminalWriter& w, const std::string& note);
 
 // Appends to out what brings the terminal from its front buffer to frame.
 // Nothing is appended when nothing changed.

@@ -10,9 +10,12 @@
 //                                the screen the engine draws for a menu
 //   menulib load JSON LIB [MENU] menus from dump --json's text into LIB
 //
-// Names are completed as the maker completes them (default extension LIB,
-// upper case). Texts in libraries are code page 437 and are shown in UTF-8.
+// A library path is used as written; .LIB is added only to a path that does
+// not exist and has no extension. Texts in libraries are code page 437 and
+// are shown in UTF-8.
 // Exit codes: 0 done, 1 the operation failed, 2 bad command line.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,9 +53,12 @@ const char kUsage[] =
     "  check LIB         reads every live menu; exit 1 and one line per menu\n"
     "                    that does not read cleanly or cannot be looked up\n"
     "  pack LIB          drops obsolete copies, as the maker's Pack lib does: the\n"
-    "                    packed copy is written to LIB.$$$, then replaces LIB,\n"
-    "                    and the old library is kept as LIB.BAK; a LIB that is a\n"
-    "                    symbolic link is packed where it points, the link kept\n"
+    "                    packed copy is written beside LIB with the extension\n"
+    "                    .$$$, then replaces LIB, and the old library is kept\n"
+    "                    with the extension .BAK (MENUS.LIB: MENUS.$$$, then\n"
+    "                    MENUS.BAK); a LIB that is a symbolic link is packed\n"
+    "                    where it points, the link kept. Nothing to pack is\n"
+    "                    said on standard error, with exit status 0\n"
     "  show LIB [MENU]   the screen the engine draws for MENU (default: the\n"
     "                    first live menu), without running it\n"
     "       --open PATH  opens submenus as a user chooses them, from the root:\n"
@@ -69,11 +75,16 @@ const char kUsage[] =
     "                    under its name; with MENU only that menu, or the only\n"
     "                    one stored as MENU. A fault is reported with its JSON\n"
     "                    path and LIB is left as it was\n"
-    "  --help            show this help and exit\n"
+    "  -h, --help        show this help and exit\n"
+    "  -V, --version     show the version and exit\n"
+    "  --                ends the options: a name may begin with -\n"
     "\n"
-    "A LIBRARY name without an extension gets .LIB. Names are found whatever\n"
-    "their case on disk; '\\' may separate folders.\n"
+    "A LIBRARY path is used as written; .LIB is added only when the path does\n"
+    "not exist and has no extension (menus: menus.LIB). A library found only\n"
+    "under another case (MENUS.LIB for menus) is named as spelt on disk.\n"
     "Exit status: 0 done, 1 the operation failed, 2 bad command line.\n";
+
+const char kVersion[] = "menulib (Tarnwick Dynamic Menu System) 1.0\n";
 
 const char* Meaning(Byte status, bool packing = false) {
   switch (status) {
@@ -95,11 +106,49 @@ int Fail(const std::string& text) {
   return 1;
 }
 
+// Why a file cannot be opened, as the system says it: what opening it now
+// answers (a folder: "Is a directory").
+std::string OpenReason(const std::string& name) {
+  const std::string path = DosHostPath(name);
+  int e = 0;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    e = errno;
+  } else {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) e = EISDIR;
+    close(fd);
+  }
+  return e != 0 ? std::strerror(e) : "it cannot be read now";
+}
+
+// Why a file cannot be created: what its folder answers to writing, else
+// the error of the failed call (e, 0 for none).
+std::string CreateReason(const std::string& name, int e) {
+  std::string path = DosHostPath(name);
+  std::size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) e = errno;
+  return e != 0 ? std::strerror(e) : "it cannot be made there";
+}
+
+// "name: the library cannot be opened: reason" and the like, for the
+// statuses that name a file; other statuses as their meaning.
+std::string FileFailure(const std::string& name, Byte status, int e) {
+  std::string text = Cp437ToUtf8(name) + ": " + Meaning(status);
+  if (status == LibCannotOpen) text += ": " + OpenReason(name);
+  if (status == LibCannotCreate) text += ": " + CreateReason(name, e);
+  return text;
+}
+
 void Shown(const std::string& text) { std::fprintf(stderr, "menulib: %s\n", Cp437ToUtf8(text).c_str()); }
 int MessagesShown = 0;
+// The replace step's messages, each with the reason of the call that failed
+// just before it.
 void CountAndShow(const std::string& text) {
+  const int e = errno;
   ++MessagesShown;
-  Shown(text);
+  Shown(e != 0 ? text + ": " + std::strerror(e) : text);
 }
 
 // ---- the directory ----
@@ -150,7 +199,7 @@ std::vector<std::string> Unreachable(const Library& lib) {
 bool OpenDirectory(Library& lib, int& exitCode) {
   Byte status = ReadLibraryDirectory(lib.name, lib.dir, lib.size);
   if (status == 0) return true;
-  exitCode = Fail(Cp437ToUtf8(lib.name) + ": " + Meaning(status));
+  exitCode = Fail(FileFailure(lib.name, status, 0));
   return false;
 }
 
@@ -308,13 +357,23 @@ int Check(Library& lib) {
 int Pack(Library& lib) {
   const std::string& name = lib.name;
   if (!ReplaceableName(name)) return Fail(Cp437ToUtf8(InvalidNameMessage(name)));
-  PackLibrary(name, TemporaryName(name));
+  const std::string temp = TemporaryName(name);
+  errno = 0;
+  PackLibrary(name, temp);
+  const int e = errno;
   Byte status = MenuStatus();
+  if (status == LibNoEntry) {
+    // Not a failure: the library is as small as it gets.
+    std::fprintf(stderr, "menulib: %s: nothing to pack: no entry is obsolete\n",
+                 Cp437ToUtf8(name).c_str());
+    return 0;
+  }
   if (status != 0)
-    return Fail(std::string("Unable to pack library, or no packing required. (") +
-                Meaning(status, true) + ")");
+    return Fail("Unable to pack library. (" +
+                FileFailure(status == LibCannotCreate ? temp : name, status, e) + ")");
   MessagesShown = 0;
   FileMessage = CountAndShow;
+  errno = 0;
   ReplaceWithNew(name);
   if (MessagesShown > 0) return 1;
   std::printf("Library packed.\n");
@@ -359,19 +418,27 @@ int Usage() {
   return 2;
 }
 
-// A library name as typed, completed as the maker completes it; 0 when it
-// can be used, else the exit code after the message.
+// A library path as written, with .LIB added when the path does not exist
+// and has no extension; 0 when it can be used, else the exit code after the
+// message.
 int LibraryName(const std::string& word, std::string& name) {
   std::string typed;
   if (!Utf8ToCp437(word, typed) || typed.empty()) {
     std::fprintf(stderr, "menulib: the library name %s cannot be written in code page 437\n", word.c_str());
     return 2;
   }
-  if (DefaultExtension(typed, "LIB").size() > kMaxStringLength) {
+  struct stat st;
+  const bool exists = stat(word.c_str(), &st) == 0;
+  name = exists ? typed : DefaultExtension(typed, "LIB");
+  // A library found only under another case is named as it is spelt on
+  // disk, so that packing keeps its spelling and its backup goes beside it.
+  std::string spelt;
+  if (!exists && FileExists(name) && Utf8ToCp437(DosHostPath(name), spelt) && !spelt.empty())
+    name = spelt;
+  if (name.size() > kMaxStringLength) {
     std::fprintf(stderr, "menulib: the library name is longer than %zu characters\n", kMaxStringLength);
     return 2;
   }
-  name = UpcaseString(DefaultExtension(typed, "LIB"));
   return 0;
 }
 
@@ -391,10 +458,20 @@ bool ReadText(const std::string& path, std::string& text, std::string& error) {
   return ok;
 }
 
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
 int Load(const std::string& jsonPath, const std::string& libName, const std::string* menuName) {
   std::string text, error;
   if (!ReadText(jsonPath, text, error)) return Fail(error);
-  if (!LoadLibraryJson(text, libName, menuName, error)) return Fail(jsonPath + ": " + error);
+  errno = 0;
+  if (!LoadLibraryJson(text, libName, menuName, error)) {
+    const int e = errno;
+    if (EndsWith(error, Meaning(LibCannotOpen))) error += ": " + OpenReason(libName);
+    if (EndsWith(error, Meaning(LibCannotCreate))) error += ": " + CreateReason(libName, e);
+    return Fail(jsonPath + ": " + error);
+  }
   return 0;
 }
 
@@ -404,10 +481,23 @@ int Main(int argc, char** argv) {
   ShowOptions show;
   bool showOption = false;
   std::vector<std::string> words;
+  bool optionsEnd = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (optionsEnd || a.size() < 2 || a[0] != '-') {
+      words.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnd = true;
+      continue;
+    }
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--version" || a == "-V") {
+      std::fputs(kVersion, stdout);
       return 0;
     }
     std::string key = a.substr(0, a.find('=')), value;
@@ -440,11 +530,9 @@ int Main(int argc, char** argv) {
       show.screen.mono = showOption = true;
     } else if (a == "--json") {
       json = true;
-    } else if (a.size() > 1 && a[0] == '-') {
+    } else {
       std::fprintf(stderr, "menulib: unknown option %s (see menulib --help)\n", a.c_str());
       return 2;
-    } else {
-      words.push_back(a);
     }
   }
   if (words.empty()) return Usage();

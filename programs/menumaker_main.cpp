@@ -23,10 +23,14 @@ constexpr const char* kUsage =
     "  --mono           run as on a monochrome adapter (mode 7)\n"
     "  --keytest        show the key word of each key and mouse button pressed;\n"
     "                   press Esc twice in a row to end\n"
-    "  --help           show this help and exit\n"
-    "  --version        show the version and exit\n"
+    "  -h, --help       show this help and exit\n"
+    "  -V, --version    show the version and exit\n"
+    "  --               ends the options: a library name may begin with -\n"
     "\n"
-    "The screen needs a terminal of at least 80 columns and the chosen rows.\n"
+    "The screen needs a terminal of at least 80 columns and the chosen rows\n"
+    "(80x25 by default). A smaller one shows a message instead and drops what\n"
+    "is typed until it is enlarged; Ctrl-Q there leaves, unless the menu has\n"
+    "changes not written to a library (then enlarge it to answer the question).\n"
     "SIGINT (kill -INT) acts as the PC's Ctrl-Break; Ctrl-C is an ordinary key.\n"
     "TDMS_ESCDELAY sets how many milliseconds Esc waits for a following key\n"
     "(default 25). Under tmux, set escape-time to 10-50 for a quick Esc.\n";
@@ -46,17 +50,17 @@ int ParseOptions(int argc, char** argv, Options& o, bool& done) {
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (optionsEnd || a.size() < 2 || a[0] != '-' || a[1] != '-') {
+    if (optionsEnd || a.size() < 2 || a[0] != '-') {
       o.args.push_back(a);
       continue;
     }
     if (a == "--") {
       optionsEnd = true;
-    } else if (a == "--help") {
+    } else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       done = true;
       return 0;
-    } else if (a == "--version") {
+    } else if (a == "--version" || a == "-V") {
       std::fputs(kVersion, stdout);
       done = true;
       return 0;
@@ -83,10 +87,16 @@ int ParseOptions(int argc, char** argv, Options& o, bool& done) {
       }
       o.rows = std::stoi(v);
     } else {
-      std::fprintf(stderr, "menumaker: unknown option '%s'\n%s", a.c_str(), kUsage);
+      std::fprintf(stderr, "menumaker: unknown option '%s' (see menumaker --help)\n", a.c_str());
       done = true;
       return 2;
     }
+  }
+  if (o.args.size() > 2) {
+    std::fputs("menumaker: too many arguments: a library and at most one menu name "
+               "(see menumaker --help)\n", stderr);
+    done = true;
+    return 2;
   }
   return 0;
 }
@@ -114,6 +124,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "menumaker: %s\n", error.c_str());
     return 1;
   }
+  // Leaving from the size message: the key test holds nothing to lose.
+  if (!o.keytest) host.leaveHook = tdms::MakerLeaveAnswer;
   tdms::SetActiveHost(&host);
   rc = o.keytest ? tdms::RunKeyTest() : tdms::MakerMain(o.args);
   host.Present();

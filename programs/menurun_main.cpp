@@ -43,15 +43,20 @@ constexpr const char* kUsage =
     "                      the normal screen; the menu comes back when it ends\n"
     "  --verbose           with --exec, show each command on standard error\n"
     "                      before it runs, and its exit status after\n"
-    "  --help              show this help and exit\n"
-    "  --version           show the version and exit\n"
+    "  -h, --help          show this help and exit\n"
+    "  -V, --version       show the version and exit\n"
+    "  --                  ends the options: a name may begin with -\n"
     "\n"
     "Keys and the mouse work as in the menu maker: arrows, Home, End, Enter\n"
     "or a click to choose, the selection letter of an item, Esc or the right\n"
     "button to close a submenu or leave. A LIBRARY name without an extension\n"
     "gets .LIB. The library is only read.\n"
+    "The terminal needs at least 80 columns and 25 rows; a smaller one shows a\n"
+    "message instead and drops what is typed until it is enlarged, and Ctrl-Q\n"
+    "there leaves as Esc does.\n"
     "Exit status: 0 an item was chosen, 1 the user left with Esc, 2 bad command\n"
-    "line, 255 the library or menu cannot be read, no terminal, or SIGINT.\n";
+    "line, 255 the library or menu cannot be read, no terminal (or one that\n"
+    "cannot move the cursor, such as TERM=dumb), or SIGINT.\n";
 
 constexpr const char* kVersion = "menurun (Tarnwick Dynamic Menu System) 1.0\n";
 
@@ -120,7 +125,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
-    } else if (a == "--version") {
+    } else if (a == "--version" || a == "-V") {
       std::fputs(kVersion, stdout);
       return 0;
     } else if (a == "--exec") {

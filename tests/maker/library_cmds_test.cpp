@@ -1,6 +1,8 @@
 #include "maker/library_cmds.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -612,4 +614,39 @@ TEST_F(LibraryCmdsTest, MissingLibraryOnTheCommandLine) {
 }
 
 }  // namespace
+// A library that is a symbolic link (a shared library kept elsewhere) is
+// written where the link points; the link stays a link.
+TEST_F(LibraryCmdsTest, WriteLibWritesThroughALinkedLibrary) {
+  ASSERT_EQ(mkdir("shared", 0755), 0);
+  WriteLibrary("shared/REAL.LIB", BuildDesign());
+  const std::string old = Bytes("shared/REAL.LIB");
+  ASSERT_EQ(symlink("shared/REAL.LIB", "MENUS.LIB"), 0);
+  // A dangling link: the library it names is made there.
+  ASSERT_EQ(symlink("shared/LATER.LIB", "LATER.LIB"), 0);
+  ReadLibrary("menus");
+  RenumberThroughTheMenu();
+  host.Key(keys::Ctrl('w'));
+  host.Key(keys::kEnter);
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Menu written. Press <Esc> to continue")); });
+  host.Key(keys::kEsc);
+  RenumberThroughTheMenu();
+  host.Key(keys::Ctrl('w'));
+  host.TypeText("later");
+  host.Key(keys::kEnter);
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Menu written. Press <Esc> to continue")); });
+  host.Key(keys::kEsc);
+  QuitAndExpectExit();
+  for (const char* link : {"MENUS.LIB", "LATER.LIB"}) {
+    struct stat st;
+    ASSERT_EQ(lstat(link, &st), 0) << link;
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link << " is no longer a link";
+  }
+  char target[64] = {};
+  ASSERT_GT(readlink("MENUS.LIB", target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "shared/REAL.LIB");
+  EXPECT_GT(Bytes("shared/REAL.LIB").size(), old.size());
+  ExpectReadsCleanly("shared/REAL.LIB");
+  ExpectReadsCleanly("shared/LATER.LIB");
+}
+
 }  // namespace tdms

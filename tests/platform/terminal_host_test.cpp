@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -197,6 +198,149 @@ TEST_F(TerminalHostOnPty, ResizeToTooSmallAndBack) {
   raise(SIGWINCH);
   host.Idle(host.NowMs() + 20);
   EXPECT_GT(Read(50).size(), 2000u);  // a full redraw
+}
+
+TEST_F(TerminalHostOnPty, KeysTypedWhileTooSmallAreDroppedForGood) {
+  host.Present();
+  Read(50);
+  SetSize(80, 24);
+  raise(SIGWINCH);
+  host.Idle(host.NowMs() + 20);
+  ASSERT_TRUE(host.Hidden());
+  EXPECT_NE(Read(50).find("press Ctrl-Q to leave"), std::string::npos);
+  Type("abc\x1b[B");
+  for (int i = 0; i < 5; ++i) host.Idle(host.NowMs() + 20);
+  EXPECT_EQ(PcKeyCount(), 0);
+  SetSize(80, 25);
+  raise(SIGWINCH);
+  host.Idle(host.NowMs() + 50);
+  EXPECT_FALSE(host.Hidden());
+  EXPECT_EQ(PcKeyCount(), 0);  // not even now that the screen is back
+  Type("d");
+  EXPECT_EQ(Keys(1), std::vector<Word>{0x2064});
+}
+
+TEST_F(TerminalHostOnPty, LeavingFromTheMessageAsksTheProgramFirst) {
+  int asked = 0;
+  host.leaveHook = [&] {
+    ++asked;
+    PcKeyPush(0x1011);  // the program types its own Quit
+    return std::string("Unsaved: enlarge the window.");
+  };
+  host.Present();
+  Read(50);
+  SetSize(40, 24);
+  raise(SIGWINCH);
+  host.Idle(host.NowMs() + 20);
+  Read(50);
+  Type("x\x11");
+  const std::int64_t until = host.NowMs() + 300;
+  while (asked == 0 && host.NowMs() < until) host.Idle(until);
+  EXPECT_EQ(asked, 1);
+  EXPECT_NE(Read(50).find("Unsaved: enlarge the"), std::string::npos);
+  EXPECT_TRUE(host.Hidden());
+  // Only the program's own key waits; the typed x is gone.
+  ASSERT_EQ(PcKeyCount(), 1);
+  EXPECT_EQ(PcKeyRead(), 0x1011);
+}
+
+TEST_F(TerminalHostOnPty, LeavingFromTheMessageEndsWhenNothingIsLost) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        host.leaveExitCode = 7;
+        host.leaveHook = [] { return std::string(); };
+        SetSize(80, 24);
+        raise(SIGWINCH);
+        host.Idle(host.NowMs() + 20);
+        Type("\x11");
+        host.Idle(host.NowMs() + 2000);
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(7), "");
+}
+
+TEST_F(TerminalHostOnPty, ThePointerWaitsForTheFirstMouseReport) {
+  PcWriteCell(kColorSeg, 12 * 80 + 40, 0x1741);
+  PcMouseTextPointer(0x00FF, 0x4F00);
+  PcMouseSetPos(40 * 8, 12 * 8);
+  PcMouseShow();
+  host.Present();
+  std::string before = Read(50);
+  EXPECT_EQ(before.find("\x1b[97;41m"), std::string::npos) << "pointer shown before any report";
+  host.Present();
+  EXPECT_EQ(Read(50), "");
+  Type("\x1b[<35;41;13M");  // plain motion onto the same cell
+  host.Idle(host.NowMs() + 100);
+  host.Present();
+  const std::string shown = Read(50);
+  EXPECT_NE(shown.find("A"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("41m"), std::string::npos) << shown;  // red under the pointer
+  Type("\x1b[<35;1;1M");  // from now on it follows the mouse
+  host.Idle(host.NowMs() + 100);
+  host.Present();
+  EXPECT_NE(Read(50).find("A"), std::string::npos);  // the cell it left is drawn again
+}
+
+// A compiled terminfo entry (legacy format) with 11 string capabilities,
+// the last of them cup when cup is true.
+void WriteEntry(const std::string& path, bool cup) {
+  std::string d;
+  auto le16 = [&](int v) {
+    d.push_back(char(v & 0xFF));
+    d.push_back(char((v >> 8) & 0xFF));
+  };
+  const std::string names = "faketerm|a test terminal";
+  const std::string table = "\x1b[%i%p1%d;%p2%dH";
+  le16(0432);
+  le16(int(names.size()) + 1);
+  le16(0);
+  le16(0);
+  le16(11);
+  le16(int(table.size()) + 1);
+  d += names;
+  d.push_back('\0');
+  if (d.size() % 2) d.push_back('\0');
+  for (int i = 0; i < 10; ++i) le16(-1 & 0xFFFF);
+  le16(cup ? 0 : 0xFFFF);
+  d += table;
+  d.push_back('\0');
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(d.data(), 1, d.size(), f);
+  std::fclose(f);
+}
+
+TEST(TerminalRefusal, TerminalsThatCannotMoveTheCursorAreRefused) {
+  char dir[] = "/tmp/tdms-terminfo-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string sub = std::string(dir) + "/f";
+  mkdir(sub.c_str(), 0700);
+  WriteEntry(sub + "/fakecup", true);
+  WriteEntry(sub + "/fakenocup", false);
+  const char* old = std::getenv("TERMINFO");
+  const std::string saved = old ? old : "";
+  setenv("TERMINFO", dir, 1);
+  struct Case {
+    const char* term;
+    bool refused;
+  };
+  const Case cases[] = {
+      {nullptr, false},  {"", false},          {"dumb", true},
+      {"fakenocup", true}, {"fakecup", false}, {"xterm-256color", false},
+      {"no-such-terminal-anywhere", false},  // unknown here: taken as an xterm
+  };
+  for (const Case& c : cases) {
+    const std::string why = TerminalRefusal(c.term);
+    EXPECT_EQ(!why.empty(), c.refused) << (c.term ? c.term : "(unset)") << ": " << why;
+    EXPECT_EQ(why.find('\n'), std::string::npos);
+  }
+  EXPECT_NE(TerminalRefusal("dumb").find("TERM=dumb"), std::string::npos);
+  if (old) setenv("TERMINFO", saved.c_str(), 1); else unsetenv("TERMINFO");
+  unlink((sub + "/fakecup").c_str());
+  unlink((sub + "/fakenocup").c_str());
+  rmdir(sub.c_str());
+  rmdir(dir);
 }
 
 }  // namespace

@@ -490,5 +490,53 @@ TEST(TerminalOutput, LeaveUndoesEnterInReverse) {
   EXPECT_NE(leave.find("\x1b[0 q"), std::string::npos);
 }
 
+// The size message at the widths a person may meet: no line wider than the
+// terminal, no word broken, nothing lost, the size and the way out named.
+TEST(TerminalOutput, TooSmallMessageWrapsToTheWidth) {
+  const std::string note = "The menu is not written to a library.";
+  for (int width : {20, 40, 79, 80}) {
+    for (const std::string& n : {std::string(), note}) {
+      const std::vector<std::string> lines = TooSmallLines(80, 25, width, 24, n);
+      std::string joined;
+      for (const std::string& line : lines) {
+        EXPECT_LE(int(line.size()), width) << width << ": '" << line << "'";
+        EXPECT_TRUE(line.empty() || (line.front() != ' ' && line.back() != ' ')) << line;
+        if (!joined.empty() && !line.empty()) joined += ' ';
+        joined += line;
+      }
+      std::string want = "Terminal too small: needs 80x25, has " + std::to_string(width) +
+                         "x24. Please enlarge the window to 80x25 or more, or press Ctrl-Q to leave.";
+      if (!n.empty()) want += " " + n;
+      EXPECT_EQ(joined, want) << width;
+      if (!n.empty()) {
+        // The note is a paragraph of its own.
+        auto blank = std::find(lines.begin(), lines.end(), std::string());
+        ASSERT_NE(blank, lines.end());
+        EXPECT_EQ(*(blank + 1), note.substr(0, (blank + 1)->size()));
+      }
+    }
+  }
+  EXPECT_EQ(TooSmallLines(80, 25, 20, 24, "").size(), 7u);
+  EXPECT_EQ(TooSmallLines(80, 25, 80, 24, "").size(), 2u);
+  // Narrower than a word: the word is cut, nothing is wider than the line.
+  for (const std::string& line : TooSmallLines(80, 50, 4, 24, ""))
+    EXPECT_LE(line.size(), 4u) << line;
+}
+
+TEST(TerminalOutput, TooSmallMessageIsPlacedLineByLineAndShowsItsNote) {
+  std::vector<Word> cells(80 * 25, 0x1F41);
+  TerminalWriter w;
+  InitTerminalWriter(w, TerminalCaps{});
+  SetTerminalSize(w, 20, 24);
+  std::string out;
+  RenderFrame(w, FrameOf(cells, 80, 25), out);
+  EXPECT_NE(out.find("\x1b[1HTerminal too small:\x1b[2Hneeds 80x25, has"), std::string::npos) << out;
+  EXPECT_EQ(out.find("A\x1b"), std::string::npos);  // no cell of the screen
+  out.clear();
+  SetTooSmallNote(w, "Not written.");
+  RenderFrame(w, FrameOf(cells, 80, 25), out);
+  EXPECT_NE(out.find("\x1b[9HNot written."), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace tdms

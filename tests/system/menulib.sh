@@ -69,7 +69,7 @@ mv menus.lib MENUS.LIB
 cp MENUS.LIB "menü.lib"
 run list "Menü"
 expect_rc "a name beyond ASCII, found whatever its case" 0
-expect_in "a name beyond ASCII is shown" "MENÜ.LIB" "$out"
+expect_in "a name beyond ASCII is shown as spelt on disk" "menü.lib:" "$out"
 run list "menu€"
 expect_rc "a name code page 437 cannot hold" 2
 one_line "a name code page 437 cannot hold"
@@ -173,9 +173,12 @@ after_menus=$(printf '%s' "$out" | python3 -c 'import json,sys; print(json.dumps
 [ "$before_menus" = "$after_menus" ] && ok || bad "packing changed the menus"
 cp MENUS.LIB packed.bin
 run pack MENUS
-expect_rc "pack with nothing obsolete" 1
-expect_in "pack with nothing obsolete" "Unable to pack library, or no packing required." "$err"
-cmp -s packed.bin MENUS.LIB && ok || bad "a refused pack changes the library"
+expect_rc "pack with nothing obsolete" 0
+expect_in "pack with nothing obsolete says so" "MENUS.LIB: nothing to pack" "$err"
+[ -z "$out" ] && ok || bad "pack with nothing obsolete wrote to standard output: $out"
+cmp -s packed.bin MENUS.LIB && ok || bad "pack with nothing to pack changes the library"
+[ ! -e 'MENUS.$$$' ] && ok || bad 'pack with nothing to pack left MENUS.$$$'
+
 
 run pack MENUS.BAK
 expect_rc "pack of a backup name" 1
@@ -280,6 +283,97 @@ if command -v script >/dev/null 2>&1; then
   script -qec "$menulib show menus" /dev/null >"$work/.tty" 2>&1
   grep -q $'\e\[0;' "$work/.tty" && ok || bad "show on a terminal is not coloured by default"
 fi
+
+# --- paths as a Linux command takes them ---
+fresh
+cp MENUS.LIB noext
+mkdir sub
+cp MENUS.LIB sub/menus.lib
+cp MENUS.LIB sub/Mixed.Lib
+# path as typed | exit | the name the messages use
+while IFS='|' read -r path want shown; do
+  run list "$path"
+  expect_rc "list $path" "$want"
+  expect_in "list $path names $shown" "$shown:" "$out$err"
+done <<'CASES'
+noext|0|noext
+sub/menus.lib|0|sub/menus.lib
+sub/menus|0|sub/menus.lib
+sub/Mixed.Lib|0|sub/Mixed.Lib
+sub/mixed|0|sub/Mixed.Lib
+sub/absent|1|sub/absent.LIB
+CASES
+run list sub/absent
+expect_in "a missing library says why" "sub/absent.LIB: the library cannot be opened: No such file or directory" "$err"
+run list sub
+expect_in "a folder given as a library says why" "sub: the library cannot be opened: Is a directory" "$err"
+# An extension that exists is never exchanged for .LIB, nor added to it.
+cp MENUS.LIB plain.dat
+run list plain.dat
+expect_rc "a library with another extension" 0
+# A lower-case name is packed under its own spelling, beside itself.
+run pack sub/menus
+expect_rc "pack of a lower-case path" 0
+[ -e sub/menus.BAK ] && [ ! -e sub/MENUS.LIB ] && [ -e sub/menus.lib ] && ok ||
+  bad "pack of sub/menus: $(ls sub | tr '\n' ' ')"
+run pack noext
+expect_rc "pack of a library without an extension" 0
+[ -e 'noext.BAK' ] && [ -e noext ] && ok || bad "pack of noext: $(ls | tr '\n' ' ')"
+
+# A folder that cannot be written: the copy cannot be made, the message
+# names it and says why. root writes anywhere: run as nobody then.
+fresh
+mkdir ro
+cp MENUS.LIB ro/MENUS.LIB
+cp MENUS.LIB before.bin
+chmod 0555 ro
+chmod 0755 "$work"
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  if command -v setpriv >/dev/null 2>&1 && setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  else
+    as_user=(skip)
+  fi
+fi
+if [ "${as_user[0]:-}" != skip ]; then
+  "${as_user[@]}" "$menulib" pack ro/MENUS >"$work/.out" 2>"$work/.err"
+  rc=$?
+  err=$(cat "$work/.err")
+  expect_rc "pack in a read-only folder" 1
+  one_line "pack in a read-only folder"
+  expect_in "pack in a read-only folder names the copy and the reason" 'ro/MENUS.$$$: the file cannot be created: Permission denied' "$err"
+  cmp -s before.bin ro/MENUS.LIB && ok || bad "pack in a read-only folder changed the library"
+  "$menulib" dump --json ro/MENUS >"$work/menus.json"
+  chmod 0644 "$work/menus.json"
+  "${as_user[@]}" "$menulib" load "$work/menus.json" ro/NEW >"$work/.out" 2>"$work/.err"
+  rc=$?
+  err=$(cat "$work/.err")
+  expect_rc "load into a read-only folder" 1
+  expect_in "load into a read-only folder says why" "Permission denied" "$err"
+else
+  echo "note: the read-only folder case needs setpriv when run as root; not run"
+fi
+chmod 0755 ro
+
+# --- options: -h, -V, --, unknown ones ---
+run -V
+expect_rc "-V" 0
+expect_in "-V shows the version" "menulib (Tarnwick Dynamic Menu System)" "$out"
+run --version
+expect_rc "--version" 0
+run -h
+expect_rc "-h" 0
+expect_in "-h shows the help" "Usage: menulib" "$out"
+cp MENUS.LIB ./-dash
+run list -- -dash
+expect_rc "a library named -dash after --" 0
+for args in "list -dash" "-x list MENUS" "list MENUS -q"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect_rc "unknown option in '$args'" 2
+  one_line "unknown option in '$args'"
+done
 
 echo "menulib: $passed passed, $failed failed"
 [ "$failed" = 0 ]
