@@ -31,21 +31,6 @@ inline constexpr Byte RecordSizeV2 = 20;
 // Deepest submenu nesting a library may hold; deeper data is damaged.
 inline constexpr int MaxLibraryDepth = 64;
 
-// The values of the engine's status byte MenuErrorCode. Code 1 is the
-// menu engine's own; 2 to 9 come from the library calls.
-enum MenuStatusCode : Byte {
-  MenuOk = 0,
-  MenuOutOfMemory = 1,
-  LibCannotOpen = 2,     // missing, or opening failed
-  LibNotALibrary = 3,    // neither signature
-  LibNoEntry = 4,        // no such name; for packing, nothing obsolete
-  LibReadError = 5,      // short read, or offsets that do not fit the file
-  LibWriteError = 6,     // short write, or a seek while writing
-  LibCannotCreate = 7,
-  LibDamagedData = 8,
-  LibDirectoryFull = 9,
-};
-
 extern const std::string LibSignatureV1;  // "KVRAMENULIB1"
 extern const std::string LibSignatureV2;  // "KVRAMENULIB2"
 extern const std::string ObsoleteName;    // the one-character name FFh

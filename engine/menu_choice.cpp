@@ -76,7 +76,7 @@ void FreeLevels(Menu M) {
 bool PushLevel(Menu M, SubMenuDesc* S) {
   LevelNode* node = nullptr;
   if (!GetMemCheck(node, sizeof(LevelNode))) {
-    MenuErrorCode = 1;
+    MenuErrorCode = MenuOutOfMemory;
     return false;
   }
   node->Sub = S;

@@ -164,7 +164,7 @@ void DrawSubMenu(SubMenuDesc& S, ItemDisplayFunc display) {
 
   if (S.HelpRow != 0) {
     if (!SaveRect(1, S.HelpRow, ScreenWidth, S.HelpRow, true, S.HelpCovers)) {
-      MenuErrorCode = 1;
+      MenuErrorCode = MenuOutOfMemory;
       return;
     }
     PutString(std::string(std::size_t(ScreenWidth), ' '), S.HelpRow, 1,
@@ -177,7 +177,7 @@ void DrawSubMenu(SubMenuDesc& S, ItemDisplayFunc display) {
   if (w > 0 && h > 0) {
     void* covers = nullptr;
     if (!SaveRect(S.Left, S.Top, S.Right, S.Bottom, true, covers)) {
-      MenuErrorCode = 1;
+      MenuErrorCode = MenuOutOfMemory;
       return;
     }
     S.Draw.Covers = static_cast<Byte*>(covers);
@@ -205,7 +205,7 @@ void DrawSubMenu(SubMenuDesc& S, ItemDisplayFunc display) {
     if (S.Draw.Shadowed) {
       S.Draw.ShadowSize = Word(2 * (2 * h + w));
       if (!GetMemCheck(S.Draw.ShadowCovers, S.Draw.ShadowSize)) {
-        MenuErrorCode = 1;
+        MenuErrorCode = MenuOutOfMemory;
         return;
       }
       SaveUnderShadow(S.Draw);
@@ -265,7 +265,7 @@ void EraseMenuLevels(Menu M, LevelNode*& saved) {
   while (M->Levels != nullptr) {
     SubMenuDesc* sub = M->Levels->Sub;
     if (!PushNode(saved, sub)) {
-      MenuErrorCode = 1;
+      MenuErrorCode = MenuOutOfMemory;
       // The levels still open stay on the stack; keep Current on the
       // innermost of them so it names a level that is on the screen.
       M->Current = sub;
@@ -283,7 +283,7 @@ void RedrawMenuLevels(Menu M, LevelNode*& saved) {
   while (saved != nullptr) {
     SubMenuDesc* sub = saved->Sub;
     if (!PushNode(M->Levels, sub)) {
-      MenuErrorCode = 1;
+      MenuErrorCode = MenuOutOfMemory;
       // What did open is on the screen: let the menu say so, so that the
       // next choice or erase takes it down instead of abandoning it.
       if (M->Levels != nullptr) {

@@ -82,7 +82,7 @@ Menu NewMenu(const CharSet& exitKeys, ItemDisplayFunc userProc) {
   if (MenuErrorCode != 0) return nullptr;
   Menu m = NewRecord<MenuDesc>();
   if (m == nullptr) {
-    MenuErrorCode = 1;
+    MenuErrorCode = MenuOutOfMemory;
     BuildMenu = nullptr;
     return nullptr;
   }
@@ -115,14 +115,14 @@ void SubMenu(Byte left, Byte top, Byte helpRow, MenuOrientation orientation,
 
   SubMenuDesc* s = NewRecord<SubMenuDesc>();
   if (s == nullptr) {
-    MenuErrorCode = 1;
+    MenuErrorCode = MenuOutOfMemory;
     return;
   }
   if (!header.empty()) {
     s->Header = StringToHeap(header);
     if (s->Header == nullptr) {
       FreeRecord(s);
-      MenuErrorCode = 1;
+      MenuErrorCode = MenuOutOfMemory;
       return;
     }
   }
@@ -157,7 +157,7 @@ void SubMenu(Byte left, Byte top, Byte helpRow, MenuOrientation orientation,
 
   LevelNode* node = NewRecord<LevelNode>();
   if (node == nullptr) {
-    MenuErrorCode = 1;
+    MenuErrorCode = MenuOutOfMemory;
     // A child stays attached to its item; a would-be root is reachable from
     // nowhere, so it goes.
     if (parent == nullptr) DisposeSubMenu(s);
@@ -178,20 +178,20 @@ void MenuItem(const std::string& name, Byte pos, Byte selectPos, LongInt key,
 
   Byte* nameStr = StringToHeap(name);
   if (nameStr == nullptr) {
-    MenuErrorCode = 1;
+    MenuErrorCode = MenuOutOfMemory;
     return;
   }
   Byte* helpStr = StringToHeap(help);
   if (helpStr == nullptr) {
     DisposeString(nameStr);
-    MenuErrorCode = 1;
+    MenuErrorCode = MenuOutOfMemory;
     return;
   }
   ItemDesc* item = NewRecord<ItemDesc>();
   if (item == nullptr) {
     DisposeString(nameStr);
     DisposeString(helpStr);
-    MenuErrorCode = 1;
+    MenuErrorCode = MenuOutOfMemory;
     return;
   }
   item->Pos = pos;

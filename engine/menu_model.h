@@ -100,7 +100,22 @@ using Menu = MenuDesc*;
 extern const Byte FrameWidth[2];
 extern const Byte ShadowWidth[2];
 
-// Status byte: 0 none, 1 out of memory, 2 to 9 library failures.
+// Values of the status byte: 0 none, 1 out of memory, 2 to 9 library
+// failures.
+enum MenuStatusCode : Byte {
+  MenuOk = 0,
+  MenuOutOfMemory = 1,
+  LibCannotOpen = 2,     // missing, or opening failed
+  LibNotALibrary = 3,    // neither signature
+  LibNoEntry = 4,        // no such name; for packing, nothing obsolete
+  LibReadError = 5,      // short read, or offsets that do not fit the file
+  LibWriteError = 6,     // short write, or a seek while writing
+  LibCannotCreate = 7,
+  LibDamagedData = 8,
+  LibDirectoryFull = 9,
+};
+
+// Status byte (a MenuStatusCode).
 extern Byte MenuErrorCode;
 // The menu SubMenu, MenuItem and PopSublevel act on: the result of the most
 // recent NewMenu (nil when that failed).

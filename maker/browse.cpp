@@ -13,11 +13,6 @@ namespace {
 // The engine command both mouse buttons are bound to.
 constexpr Byte kBothButtonsCommand = 14;
 
-std::string EngineFailureText(Byte status) {
-  if (status == 1) return "Out of memory.";
-  return "Menu engine error " + LongToText(status) + ".";
-}
-
 }  // namespace
 
 void Choose() {
@@ -35,7 +30,7 @@ void Choose() {
     if (exits.Has(selectKey) || MenuLastCommand == kBothButtonsCommand) break;
     // A choice cut short by a pending engine failure returns at once; asking
     // again would never wait for a key.
-    if (MenuErrorCode != 0) {
+    if (MenuErrorCode != MenuOk) {
       failure = MenuStatus();
       break;
     }

@@ -167,7 +167,7 @@ bool BuildCommandMenu() {
   DefaultShadowMode = kEditorSettingsStart.ShadowMode;
 
   // A failed build leaves the states and the exit set as they were.
-  if (MenuStatus() != 0 || !CommandMenu) {
+  if (MenuStatus() != MenuOk || !CommandMenu) {
     DisposeMenu(CommandMenu);
     CommandMenu = nullptr;
     return false;

@@ -7,6 +7,7 @@
 #include "maker/maker_state.h"
 #include "screen/screen.h"
 #include "util/heap.h"
+#include "util/strings.h"
 
 namespace tdms {
 
@@ -204,6 +205,11 @@ void ShowMenus() {
     SetDelayWhatever(UserMenu, SavedUserDelay);
   }
   ShowLevels(CommandMenu, SavedCommandPath);
+}
+
+std::string EngineFailureText(Byte status) {
+  if (status == MenuOutOfMemory) return "Out of memory.";
+  return "Menu engine error " + LongToText(status) + ".";
 }
 
 void ClearSavedUserPath() { FreeLevelList(SavedUserPath); }

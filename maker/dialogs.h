@@ -61,6 +61,9 @@ void ShowMenus();
 void HideLevels(Menu M, LevelNode*& saved);
 void ShowLevels(Menu M, LevelNode*& saved);
 
+// The words for a failure the engine reports with its status byte.
+std::string EngineFailureText(Byte status);
+
 // Frees SavedUserPath (after the user's menu is disposed).
 void ClearSavedUserPath();
 // SavedUserPath := the user's root alone, so that ShowMenus draws it.

@@ -53,7 +53,7 @@ bool NewCommand(CommandCode) {
   UserMenu = nullptr;
   ClearSavedUserPath();
   UserMenu = NewMenu(UserExitKeys(), nullptr);
-  if (MenuStatus() != 0 || !UserMenu) {
+  if (MenuStatus() != MenuOk || !UserMenu) {
     GiveUpNewMenu(true);
     return false;
   }

@@ -58,7 +58,7 @@ void TakeSettingsFrom(const SubMenuDesc& root) {
 void MakeFreshUserMenu() {
   MenuStatus();
   UserMenu = NewMenu(UserExitKeys(), nullptr);
-  if (MenuStatus() != 0 || !UserMenu) {
+  if (MenuStatus() != MenuOk || !UserMenu) {
     UserMenu = nullptr;
     ShowMessage("Unable to create new menu.");
     return;
@@ -99,7 +99,7 @@ void ReadLib() {
 
   Menu read = ReadMenu(name, kMakerMenuName, nullptr);
   Byte status = MenuStatus();
-  if (status != 0 || !read || !read->Root) {
+  if (status != MenuOk || !read || !read->Root) {
     // A partly built menu belongs to us; a menu without a root cannot be
     // edited.
     if (read) DisposeMenu(read);
@@ -129,9 +129,9 @@ void WriteLib() {
   MenuStatus();
   WriteMenu(UserMenu, name, kMakerMenuName);
   Byte status = MenuStatus();
-  if (status == 9) {
+  if (status == LibDirectoryFull) {
     ShowMessage("Library directory full.");
-  } else if (status != 0) {
+  } else if (status != MenuOk) {
     ShowMessage("Unable to write menu.");
   } else {
     ShowMessage("Menu written.");
@@ -158,7 +158,7 @@ void PackLib() {
   MenuStatus();
   // Beside the file itself, which for a symbolic link is the one it names.
   PackLibrary(name, TemporaryName(name));
-  if (MenuStatus() != 0) {
+  if (MenuStatus() != MenuOk) {
     ShowMessage("Unable to pack library, or no packing required.");
     return;
   }

@@ -46,11 +46,6 @@ void ReportOnHelpRow(const std::string& text) {
   }
 }
 
-std::string EngineFailureText(Byte status) {
-  if (status == 1) return "Out of memory.";
-  return "Menu engine error " + LongToText(status) + ".";
-}
-
 // The menus could not be built: say so on the last row and give up.
 int StartupFailed() {
   ReportOnHelpRow("Not enough memory to start the menu maker.");
@@ -187,7 +182,7 @@ int MakerMain(const std::vector<std::string>& args) {
     AtCommandChoice = false;
     // A choice cut short by an engine failure: report it rather than ask
     // again at once.
-    if (exitChar == 0 && MenuErrorCode != 0) {
+    if (exitChar == 0 && MenuErrorCode != MenuOk) {
       ReportOnHelpRow(EngineFailureText(MenuStatus()));
       continue;
     }

@@ -105,7 +105,7 @@ AddSubmenuResult AddSubmenu() {
   BuildMenu = UserMenu;
   SubMenu(x, y, EditorSettings.HelpRow, EditorSettings.Orientation,
           EditorSettings.Frame, EditorSettings.Colors, "");
-  bool failed = MenuStatus() != 0;
+  bool failed = MenuStatus() != MenuOk;
   SubMenuDesc* S = UserMenu->Current;
   if (failed || !S || S == P) {
     // A child whose level could not be pushed stays attached but is not
@@ -131,7 +131,7 @@ bool HideMenusForEdit() {
   if (!(UserMenu && UserMenu->Levels) && !(CommandMenu && CommandMenu->Levels)) return true;
   Byte status = MenuStatus();
   ShowMenus();
-  if (MenuErrorCode == 0) MenuErrorCode = status;
+  if (MenuErrorCode == MenuOk) MenuErrorCode = status;
   return false;
 }
 
@@ -211,7 +211,7 @@ void AddItem(SubMenuDesc& S, const std::string& name, const std::string& help) {
   BuildMenu = UserMenu;
   ItemDesc* before = S.CurrentItem;
   MenuItem(name, newPos, FirstNonBlank(name), NextFreeKey(UserMenu), help);
-  bool failed = MenuStatus() != 0;
+  bool failed = MenuStatus() != MenuOk;
   if (failed || S.CurrentItem == before) {
     for (auto& [J, pos] : moved) J->Pos = pos;
     ShowMessage("Unable to add new item.");
