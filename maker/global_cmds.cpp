@@ -49,6 +49,9 @@ bool ConfirmAbandon() {
 bool NewCommand(CommandCode) {
   if (!ConfirmAbandon()) return false;
   HideMenus();
+  // A failure while hiding (a level node) would make the dispose and the
+  // new menu do nothing; the old menu goes in any case.
+  MenuStatus();
   if (UserMenu) DisposeMenu(UserMenu);
   UserMenu = nullptr;
   ClearSavedUserPath();

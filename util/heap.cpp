@@ -366,6 +366,11 @@ void HeapFailAfter(LongInt n) {
 LongInt HeapAllocCalls() { return allocCalls; }
 LongInt HeapBlocksInUse() { return blocksInUse; }
 LongInt HeapBytesInUse() { return bytesInUse; }
+void HeapForEachLive(void (*fn)(const void* p, Word size, void* data), void* data) {
+  for (const BlockSlot& s : blockSlots)
+    if (s.ptr != nullptr && s.block.offset >= 0) fn(s.ptr, Word(s.block.size), data);
+}
+
 LongInt HeapBadFrees() { return badFrees; }
 LongInt HeapStarts() { return heapStarts; }
 

@@ -60,6 +60,9 @@ LongInt HeapAllocCalls();
 // Blocks and bytes currently allocated against this heap's budget.
 LongInt HeapBlocksInUse();
 LongInt HeapBytesInUse();
+// Calls fn for every block allocated against this heap's budget (for a
+// test that has to say what leaked).
+void HeapForEachLive(void (*fn)(const void* p, Word size, void* data), void* data);
 // Frees with a wrong size or an unknown pointer since InitHeap.
 LongInt HeapBadFrees();
 // Number of InitHeap calls so far: the figures above count from the last.

@@ -9,9 +9,11 @@
 #include "engine/menu_model.h"
 #include "maker/command_menu.h"
 #include "maker/dialogs.h"
+#include "maker/global_cmds.h"
 #include "maker/maker_state.h"
 #include "maker/struct_edit.h"
 #include "maker_state_fixture.h"
+#include "platform/headless_host.h"
 #include "platform/pc.h"
 #include "util/heap.h"
 
@@ -62,6 +64,8 @@ class HideLevelsTest : public ::testing::Test {
     HeapFailAfter(0);
     MenuStatus();
     ClearSavedUserPath();
+    // The root New draws is on the screen without a choice: take it off.
+    if (UserMenu) EraseMenu(UserMenu, false);
     FreeMakerState();
   }
 
@@ -98,6 +102,21 @@ TEST_F(HideLevelsTest, ShowingWithoutALevelNodeStillBringsEveryLevelBack) {
   ShowMenus();
   EXPECT_EQ(MenuStatus(), 1);
   ExpectAllOpen();
+}
+
+TEST_F(HideLevelsTest, NewAfterAFailedHideFreesTheOldMenu) {
+  MarkWritten();  // no abandon question
+  HeapFailAfter(2);
+  // No message may come up: the script is empty.
+  HeadlessHost host;
+  HeadlessRun r = RunHeadless(host, [] { NewCommand(Cmd::New); });
+  EXPECT_TRUE(r.returned) << "New stopped at a message";
+  // The old tree is gone (the test guard finds any block left behind) and
+  // the new menu is the empty one New makes.
+  ASSERT_NE(UserMenu, nullptr);
+  ASSERT_NE(UserMenu->Root, nullptr);
+  EXPECT_EQ(UserMenu->Root->FirstItem, nullptr);
+  EXPECT_EQ(MenuStatus(), 0);
 }
 
 }  // namespace

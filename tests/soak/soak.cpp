@@ -245,7 +245,6 @@ void Refill() {
     static const char items[][2] = {{'S', 'M'}, {'S', 'R'}, {'I', 'S'}};
     const char* it = items[Pick(3)];
     ThroughMenus(it[0], it[1]);
-    Key(keys::kEnter);
     Placement();
   } else if (w < 55) {  // Write lib
     Key(keys::Ctrl('w'));
@@ -262,7 +261,6 @@ void Refill() {
                                     {'S', 'S', 'H'}};
     const char* it = items[Pick(4)];
     ThroughMenus(it[0], it[1], it[2]);
-    Key(keys::kEnter);
     if (Chance(85)) Answer(SomeNumber()); else Key(keys::kEsc);
     Key(keys::kEsc);  // out of an "Invalid number" message, if any
   } else if (w < 70) {  // frames, orientation, explode, shadow, map
@@ -271,16 +269,13 @@ void Refill() {
                                     {'G', 'D', 'E'}, {'G', 'D', 'S'}, {'G', 'D', 'M'}};
     const char* it = items[Pick(9)];
     ThroughMenus(it[0], it[1], it[2]);
-    Key(keys::kEnter);
     Key(Chance(50) ? keys::kDown : keys::kUp);
     Key(keys::kEnter);
   } else if (w < 73) {  // Title, Help/Exec Cmd
     if (Chance(50)) ThroughMenus('S', 'T'); else ThroughMenus('I', 'H');
-    Key(keys::kEnter);
     if (Chance(80)) Answer(Chance(20) ? "" : SomeName()); else Key(keys::kEsc);
   } else if (w < 76) {  // Remove, Kill
     if (Chance(60)) ThroughMenus('I', 'R'); else ThroughMenus('S', 'K');
-    Key(keys::kEnter);
     Key(keys::OfChar(Chance(75) ? 'y' : 'n'));
     Key(keys::kEsc);
   } else if (w < 78) {  // Keys, Info, Redraw, Restore
@@ -288,7 +283,6 @@ void Refill() {
                                     {'G', 'D', 'R'}};
     const char* it = items[Pick(4)];
     ThroughMenus(it[0], it[1], it[2]);
-    Key(keys::kEnter);
     Key(keys::OfChar('y'));
     Key(keys::kEsc);
   } else if (w < 79) {  // New
@@ -318,6 +312,27 @@ std::string Describe(const Action& a) {
 // ---- invariants ----------------------------------------------------------------
 
 bool gPlacing = false;  // a placement interaction is running
+
+// How often each dialog came up: what the stream reached.
+const char* const kDialogs[] = {"Item name: ", "Library file name: ", "Library file to pack: ",
+                                "Are you sure you want to remove item?",
+                                "Are you sure you want to remove submenu?",
+                                "Are you sure you want to renumber all keys?",
+                                "Use cursor keys to move", "Use cursor keys to resize",
+                                "Use cursors, <Enter>, <Esc> to browse", "Menu written.",
+                                "Library packed.", "Key number to return: ", "Title: ",
+                                "Current menu not written to library."};
+std::map<std::string, std::int64_t> gDialogsSeen;
+std::string gLastHelpRow;
+
+void CountDialogs(HeadlessHost& host) {
+  std::string row = host.RowBytes(ScreenHeight);
+  std::string shown;
+  for (const char* d : kDialogs)
+    if (row.rfind(d, 0) == 0) shown = d;
+  if (!shown.empty() && shown != gLastHelpRow) ++gDialogsSeen[shown];
+  gLastHelpRow = shown;
+}
 
 bool IsNoFrame(const FrameArray& f) {
   for (Byte b : f)
@@ -564,12 +579,22 @@ void Deliver(HeadlessHost& host) {
   }
 }
 
+std::int64_t gIdleAtLastWait = 0;
+
 void OnWait(HeadlessHost& host) {
+  // Between two waits for input the program may pause (explosions) but not
+  // idle round and round: that would be a wait that burns the processor.
+  std::int64_t idles = host.idleCalls - gIdleAtLastWait;
+  gIdleAtLastWait = host.idleCalls;
+  SOAK_CHECK(idles < 20000, std::to_string(idles) + " idle calls between two waits for input");
   // Faults armed for the last step that did not fire are dropped, so the
   // checks below run without them.
   HeapFailAfter(0);
   DosFaults = DosFaultPlan{};
-  gPlacing = host.RowBytes(ScreenHeight).rfind("Use cursor keys to", 0) == 0;
+  // Only browsing and placement show the user's menu without the command
+  // menu; Select char takes the current item away meanwhile.
+  gPlacing = CommandMenu && !CommandMenu->Levels && UserMenu && UserMenu->Levels;
+  CountDialogs(host);
   CheckHeap();
   CheckUserMenu();
   CheckCommandMenu();
@@ -585,6 +610,7 @@ void OnWait(HeadlessHost& host) {
 void RunOnce() {
   HeadlessHost host;
   host.onWait = OnWait;
+  gIdleAtLastWait = 0;
   InitHeap();
   InitDosFiles();
   PcPowerOn();
@@ -616,6 +642,18 @@ void RunOnce() {
     SavedCommandPath = n;
   }
   SOAK_CHECK(HeapBadFrees() == 0, "a bad free at exit");
+  if (HeapBlocksInUse() != 0) {
+    // Say what leaked: size and first bytes of each block.
+    HeapForEachLive(
+        [](const void* p, Word size, void*) {
+          const Byte* b = static_cast<const Byte*>(p);
+          std::string bytes;
+          for (Word i = 0; i < size && i < 24; ++i)
+            bytes += (b[i] >= 32 && b[i] < 127) ? char(b[i]) : '.';
+          std::fprintf(stderr, "soak: alive: %5u bytes  %s\n", unsigned(size), bytes.c_str());
+        },
+        nullptr);
+  }
   SOAK_CHECK(HeapBlocksInUse() == 0,
              std::to_string(HeapBlocksInUse()) + " heap blocks alive after the maker ended");
 }
@@ -679,6 +717,9 @@ int Main(int argc, char** argv) {
               " heap faults, %" PRId64 " file faults, deepest level %" PRId64 ", %.1f s\n",
               gFig.keys, gFig.commands, gFig.runs, gFig.libraryChecks, gFig.writesChecked,
               gFig.heapFaults, gFig.fileFaults, gFig.deepest, secs);
+  if (!gOpt.quiet)
+    for (const char* d : kDialogs)
+      std::printf("soak:   %8" PRId64 "  %s\n", gDialogsSeen[d], d);
   std::error_code ec;
   if (::chdir("/") == 0) fs::remove_all(dir, ec);
   return 0;
