@@ -75,7 +75,7 @@ fail() {
   echo "rawsoak: the steps before:"
   for ((j = from; j <= STEP && j < ${#STEPS[@]}; j++)); do echo "  $j: ${STEPS[$j]:0:200}"; done
   for f in "$WORK"/san.*; do
-    [ -e "$f" ] || continue
+    [ -s "$f" ] || continue
     echo "rawsoak: sanitizer report $f:"
     head -n 60 "$f" | sed 's/^/  | /'
   done
@@ -104,24 +104,28 @@ start() {
   T kill-server >/dev/null 2>&1
   RUNS=$((RUNS + 1))
   SOCK="tdms-rawsoak-$$-$RUNS"
-  rm -f "$WORK/before" "$WORK/after" "$WORK/rc" "$WORK/pid"
+  rm -f "$WORK/before" "$WORK/after" "$WORK/rc" "$WORK/pid" "$WORK/go"
   mkdir -p "$WORK/scratch"
   local terms=(screen xterm-256color tmux-256color linux)
   local term=${terms[$(((SEED + RUNS) % 4))]} colorterm=
   (((SEED + RUNS) % 3 == 0)) && colorterm=truecolor
   cat > "$WORK/run.sh" <<RUN
 trap '' INT QUIT TSTP
+while [ ! -e "$WORK/go" ]; do sleep 0.02; done
 cd "$WORK/scratch"
 stty -g > "$WORK/before"
 sh -c 'echo \$\$ > "$WORK/pid"; exec env --default-signal=INT,QUIT,TSTP TERM=$term COLORTERM=$colorterm TDMS_ESCDELAY=25 \
   ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:log_path=$WORK/san \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$WORK/san "$BIN/menumaker"'
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$WORK/san "$BIN/menumaker" 2> "$WORK/san.err$RUNS"'
 echo \$? > "$WORK/rc"
 stty -g > "$WORK/after"
 sleep 600
 RUN
   T new-session -d -s rs -x 80 -y 25 "sh $WORK/run.sh" ||
     fail "tmux did not start"
+  # Every byte the program writes, to see which terminal modes it leaves on.
+  T pipe-pane -t rs -o "cat > $WORK/out$RUNS"
+  touch "$WORK/go"
   for _ in $(seq 200); do
     T capture-pane -p 2>/dev/null | grep -qF "Tarnwick Dynamic Menu System" && break
     sleep 0.05
@@ -142,31 +146,63 @@ check_end() {
   local state
   state=$(T display -p '#{alternate_on}#{mouse_any_flag}#{mouse_all_flag}#{mouse_sgr_flag}#{cursor_flag}')
   [ "$state" = "00001" ] || fail "$1: alternate/mouse/motion/sgr/cursor flags are $state, want 00001"
+  local left
+  left=$(modes_left_on "$WORK/out$RUNS") || fail "$1: no output recorded"
+  [ -z "$left" ] || fail "$1: the program left terminal modes set:$left"
   no_reports "$1"
 }
+# tmux turns every mouse mode off on any one of them: which modes the
+# program itself set and did not reset is read from what it wrote.
+modes_left_on() {
+  sleep 0.1  # the pipe's last bytes
+  python3 - "$1" <<'PY'
+import re, sys
+data = open(sys.argv[1], "rb").read()
+if not data:
+    sys.exit(1)
+state = {}
+for m in re.finditer(rb"\x1b\[\?([0-9;]*)([hl])", data):
+    for p in m.group(1).split(b";"):
+        if p:
+            state[int(p)] = m.group(2) == b"h"
+# Set by the program and to be off at the end; shown cursor and autowrap on.
+bad = [f"?{k}h" for k in (47, 1047, 1049, 9, 1000, 1001, 1002, 1003, 1005, 1006, 1015, 2004)
+       if state.get(k)]
+bad += [f"?{k}l" for k in (7, 25) if state.get(k) is False]
+print("".join(" " + b for b in bad))
+PY
+}
+# ASan writes its reports to log_path; UBSan, linked with it by GCC, to
+# stderr whatever log_path says: both are kept apart from the screen.
 no_reports() {
   for f in "$WORK"/san.*; do
-    [ -e "$f" ] && fail "$1: a sanitizer report"
+    [ -s "$f" ] && fail "$1: a sanitizer report"
   done
   return 0
 }
 
-# Processor ticks (user + system) of the program.
+# Processor ticks (user + system) and wake-ups (context switches) of the
+# program's main thread.
 ticks() { awk '{ print $14 + $15 }' "/proc/$PID/stat" 2>/dev/null || echo -1; }
-# At most a twentieth of a second of processor time in a second of waiting;
-# the input sent last may take a few seconds to work through first.
+wakes() { awk '/ctxt_switches/ { n += $2 } END { print NR ? n : -1 }' "/proc/$PID/status" 2>/dev/null || echo -1; }
+# In a second of waiting at most a twentieth of a second on the processor
+# and a few wake-ups (a loop that polls now and then is not asleep); the
+# input sent last may take a few seconds to work through first.
 sleeps() {
-  local before after used=
+  local t0 t1 w0 w1 seen=
   for _ in $(seq 10); do
-    [ -e "$WORK/rc" ] && return 0  # ended on the stream's own Quit: checked as an end
-    before=$(ticks)
+    [ -e "$WORK/rc" ] && return 0  # ended within the stream: checked as an end
+    t0=$(ticks) w0=$(wakes)
     sleep 1
-    after=$(ticks)
-    [ "$before" -lt 0 ] || [ "$after" -lt 0 ] && { [ -e "$WORK/rc" ] && return 0; fail "$1: the program is gone"; }
-    [ $((after - before)) -le $((HZ / 20)) ] && return 0
-    used="$used $((after - before))"
+    t1=$(ticks) w1=$(wakes)
+    if [ "$t0" -lt 0 ] || [ "$t1" -lt 0 ] || [ "$w1" -lt 0 ]; then
+      [ -e "$WORK/rc" ] && return 0
+      fail "$1: the program is gone"
+    fi
+    [ $((t1 - t0)) -le $((HZ / 20)) ] && [ $((w1 - w0)) -le 10 ] && return 0
+    seen="$seen $((t1 - t0))/$((w1 - w0))"
   done
-  fail "$1: the program kept busy while waiting (ticks of $HZ per second:$used)"
+  fail "$1: the program kept busy while waiting (ticks of $HZ/wake-ups in each second:$seen)"
 }
 
 start
@@ -174,7 +210,7 @@ for ((STEP = 0; STEP < ${#STEPS[@]}; STEP++)); do
   line=${STEPS[$STEP]}
   if [ -e "$WORK/rc" ]; then
     # The stream chose Quit and confirmed it: a run that ended; go on in a new one.
-    check_end "a Quit within the stream"
+    check_end "an end within the stream"
     [ -n "${RAWSOAK_VERBOSE:-}" ] && echo "rawsoak: run $RUNS ended by a Quit in the stream before step $STEP"
     start
   fi
