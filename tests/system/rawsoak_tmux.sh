@@ -55,6 +55,7 @@ echo "rawsoak: seed $SEED, $BYTES bytes"
 WORK=$(mktemp -d /tmp/rawsoak.XXXXXX)
 SOCK="tdms-rawsoak-$$-0"
 RUNS=0
+SIGNALLED=0  # ends by a key's signal after the terminal was given back
 T() { tmux -L "$SOCK" -f /dev/null "$@"; }
 cleanup() {
   T kill-server >/dev/null 2>&1
@@ -133,15 +134,51 @@ RUN
   T capture-pane -p | grep -qF "Tarnwick Dynamic Menu System" || fail "the command bar did not appear"
   wait_for_file "$WORK/pid" || fail "no pid"
   PID=$(cat "$WORK/pid")
+  TTY=$(T display -p '#{pane_tty}')
   [ "$(T display -p '#{alternate_on}#{mouse_all_flag}')" = 11 ] || fail "the program did not take the terminal"
+}
+
+# Once the program has given the terminal back, the keys that signal are
+# the shell's again: a ^C, ^\ or ^Z the stream sends in the moment before
+# the program is gone (the leak check at exit takes a while) ends or stops
+# it as it would any program. Only then is such an end no fault; that the
+# keys are plain keys while the program runs is checked on the tty itself.
+given_back() { [ -s "$WORK/out$RUNS" ] && [ -z "$(modes_left_on "$WORK/out$RUNS")" ]; }
+stopped() { [ "$(awk '{ print $3 }' "/proc/$PID/stat" 2>/dev/null)" = T ]; }
+resume_if_stopped() {
+  stopped || return 0
+  given_back || fail "$1: the program was stopped while it ran"
+  kill -CONT "$PID"
+  SIGNALLED=$((SIGNALLED + 1))
+}
+# The keys reach the program as bytes: no signals from keys, no echo, no
+# line editing, no flow control.
+raw_tty() {
+  local mode
+  mode=$(stty -F "$TTY" -a 2>/dev/null) || { [ -e "$WORK/rc" ] && return 0; fail "$1: no tty"; }
+  [ -e "$WORK/rc" ] && return 0
+  for flag in -isig -icanon -echo -ixon; do
+    grep -qw -- "$flag" <<< "$mode" || { [ -e "$WORK/rc" ] && return 0; fail "$1: the tty is not raw ($flag missing)"; }
+  done
 }
 
 # The program has ended: with 0, no sanitizer report, the terminal as before.
 check_end() {
-  wait_for_file "$WORK/after" || fail "$1: the program did not end"
+  for _ in $(seq 200); do
+    [ -s "$WORK/after" ] && break
+    resume_if_stopped "$1"
+    sleep 0.05
+  done
+  [ -s "$WORK/after" ] || fail "$1: the program did not end"
+  sleep 0.1  # the pipe's last bytes
   local rc
   rc=$(cat "$WORK/rc")
-  [ "$rc" = 0 ] || fail "$1: exit status $rc"
+  if [ "$rc" = 130 ] || [ "$rc" = 131 ]; then
+    given_back || fail "$1: exit status $rc before the terminal was given back"
+    SIGNALLED=$((SIGNALLED + 1))
+  elif [ "$rc" != 0 ]; then
+    fail "$1: exit status $rc"
+  fi
   cmp -s "$WORK/before" "$WORK/after" || fail "$1: stty settings not restored ($(cat "$WORK/after"))"
   local state
   state=$(T display -p '#{alternate_on}#{mouse_any_flag}#{mouse_all_flag}#{mouse_sgr_flag}#{cursor_flag}')
@@ -154,7 +191,6 @@ check_end() {
 # tmux turns every mouse mode off on any one of them: which modes the
 # program itself set and did not reset is read from what it wrote.
 modes_left_on() {
-  sleep 0.1  # the pipe's last bytes
   python3 - "$1" <<'PY'
 import re, sys
 data = open(sys.argv[1], "rb").read()
@@ -208,6 +244,7 @@ sleeps() {
 start
 for ((STEP = 0; STEP < ${#STEPS[@]}; STEP++)); do
   line=${STEPS[$STEP]}
+  resume_if_stopped "within the stream"
   if [ -e "$WORK/rc" ]; then
     # The stream chose Quit and confirmed it: a run that ended; go on in a new one.
     check_end "an end within the stream"
@@ -218,13 +255,14 @@ for ((STEP = 0; STEP < ${#STEPS[@]}; STEP++)); do
     k\ *) T send-keys -t rs -H ${line#k } || fail "send-keys failed" ;;
     p\ *) ms=${line#p }; sleep "$((ms / 1000)).$(printf %03d $((ms % 1000)))" ;;
     r\ *) read -r _ c r <<< "$line"; T resize-window -t rs -x "$c" -y "$r" || fail "resize failed" ;;
-    i) sleeps "in the middle of the stream" ;;
+    i) sleeps "in the middle of the stream"; raw_tty "in the middle of the stream" ;;
   esac
 done
 STEP=${#STEPS[@]}
 kill -0 "$PID" 2>/dev/null || [ -e "$WORK/rc" ] || fail "the program is gone"
 if [ ! -e "$WORK/rc" ]; then
   sleeps "after the stream"
+  raw_tty "after the stream"
 fi
 
 # Still answering: the buttons up (the stream may have left one held, and
@@ -244,4 +282,5 @@ for _ in $(seq 20); do
 done
 [ -e "$WORK/rc" ] || fail "the program does not answer ^Q any more"
 check_end "the end"
-echo "rawsoak: passed: $BYTES bytes in ${#STEPS[@]} steps, $RUNS run(s), $((SECONDS - START)) s"
+echo "rawsoak: passed: $BYTES bytes in ${#STEPS[@]} steps, $RUNS run(s)" \
+  "($SIGNALLED signalled after the end), $((SECONDS - START)) s"
