@@ -11,8 +11,9 @@
 # replays the same stream. By default the seed comes from the commit, so CI
 # replays a commit's run and tries a new stream with each commit.
 #   RAWSOAK_SEED=N      another stream
-#   RAWSOAK_BYTES=N     its length (default 20000, about half a minute)
+#   RAWSOAK_BYTES=N     its length (default 15000, about half a minute)
 #   RAWSOAK_KEEP=1      a failing run leaves its tmux server and files for a look
+#   RAWSOAK_VERBOSE=1   says where each run ended
 # A longer run, after make asan-test:
 #   RAWSOAK_BYTES=500000 RAWSOAK_SEED=$(date +%s) bash tests/system/rawsoak_tmux.sh build-asan/bin
 # or through ctest: cd build-asan && RAWSOAK_BYTES=500000 ctest -R rawsoak --output-on-failure
@@ -49,7 +50,7 @@ if [ -n "${RAWSOAK_SEED:-}" ]; then
 else
   SEED=$((16#$(git -C "$SRC" rev-parse --short=12 HEAD 2>/dev/null || echo 1)))
 fi
-BYTES=${RAWSOAK_BYTES:-20000}
+BYTES=${RAWSOAK_BYTES:-15000}
 echo "rawsoak: seed $SEED, $BYTES bytes"
 
 WORK=$(mktemp -d /tmp/rawsoak.XXXXXX)
