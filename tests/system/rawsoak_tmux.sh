@@ -54,10 +54,10 @@ BYTES=${RAWSOAK_BYTES:-15000}
 echo "rawsoak: seed $SEED, $BYTES bytes"
 
 WORK=$(mktemp -d /tmp/rawsoak.XXXXXX)
-SOCK="tdms-rawsoak-$$-0"
+SOCK="$WORK/tmux-0"
 RUNS=0
 SIGNALLED=0  # ends by a key's signal after the terminal was given back
-T() { tmux -L "$SOCK" -f /dev/null "$@"; }
+T() { tmux -S "$SOCK" -f /dev/null "$@"; }
 cleanup() {
   T kill-server >/dev/null 2>&1
   rm -rf "$WORK"
@@ -85,7 +85,7 @@ fail() {
   T capture-pane -p 2>/dev/null | sed 's/^/  | /'
   if [ -n "${RAWSOAK_KEEP:-}" ]; then
     trap - EXIT
-    echo "rawsoak: kept for a look: tmux -L $SOCK attach; files in $WORK"
+    echo "rawsoak: kept for a look: tmux -S $SOCK attach; files in $WORK"
   fi
   exit 1
 }
@@ -105,7 +105,7 @@ wait_for_file() {  # up to 10 s
 start() {
   T kill-server >/dev/null 2>&1
   RUNS=$((RUNS + 1))
-  SOCK="tdms-rawsoak-$$-$RUNS"
+  SOCK="$WORK/tmux-$RUNS"
   rm -f "$WORK/before" "$WORK/after" "$WORK/rc" "$WORK/pid" "$WORK/go"
   mkdir -p "$WORK/scratch"
   local terms=(screen xterm-256color tmux-256color linux)
