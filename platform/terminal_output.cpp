@@ -324,6 +324,88 @@ void ResetLook(TerminalWriter& w, Sink& out) {
   w.blink = w.underline = 0;
 }
 
+// The look of a blank of background bg: a space, no underline.
+std::uint32_t BlankLook(int bg) { return 0x20u | std::uint32_t(bg) << 12; }
+
+// Clears the terminal for a full redraw, filled with the background most of
+// the frame's blanks show: the erase paints with the background in force
+// (back-colour erase), so those cells need no bytes of their own. Outside
+// the frame the terminal keeps its own colours, so a larger terminal gets
+// the default erase and each frame row is filled by ECH instead.
+void ClearToFill(TerminalWriter& w, const TerminalFrame& f, Out& out) {
+  int count[16] = {};
+  const std::size_t n = std::size_t(f.columns) * f.rows;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t s = ShownOf(f.cells[i], f.mono);
+    if (IsBlank(s)) ++count[s >> 12 & 0xF];
+  }
+  int fill = 0;
+  for (int b = 1; b < 16; ++b)
+    if (count[b] > count[fill]) fill = b;
+  const bool fits = f.columns == w.termColumns && f.rows == w.termRows;
+  if (fits) {
+    // Reset, then only the fill background: "ESC [ 0 ; bg m".
+    out += "\x1b[0;";
+    AppendColour(out, w.caps, fill, true);
+    out += "m\x1b[H\x1b[2J";
+    w.fg = -1;
+    w.bg = fill;
+    w.blink = w.underline = 0;
+    w.atRow = w.atCol = 0;
+  } else {
+    ResetLook(w, out);
+    out += "\x1b[H\x1b[2J";
+    w.atRow = w.atCol = 0;
+    if (count[fill] == 0) {
+      w.front.assign(n, ~std::uint32_t(0));  // no blanks: every cell is sent
+      return;
+    }
+    SetLook(w, BlankLook(fill), out);
+    for (int r = 0; r < f.rows; ++r) {
+      out.Room(Out::kCellRoom);
+      if (r > 0) out += "\x1b[B";
+      AppendStep(out, f.columns, 'X');
+    }
+    w.atRow = f.rows - 1;
+  }
+  w.front.assign(n, BlankLook(fill));
+}
+
+// Where a blank differs from the terminal, a run of like blanks may be
+// cheaper to erase (ECH, or EL for the rest of the row) than to write.
+// Erases the run starting at row r, column c when it is, moving there first,
+// and returns the column after it; returns c when the blanks are better
+// written.
+int EraseRun(TerminalWriter& w, const TerminalFrame& f, int r, int c, std::uint32_t s, Out& out) {
+  const std::size_t rowStart = std::size_t(r) * f.columns;
+  const Word* cells = f.cells + rowStart;
+  std::uint32_t* shown = w.front.data() + rowStart;
+  int end = c, differ = 0;
+  while (end < f.columns && ShownOf(cells[end], f.mono) == s) {
+    if (shown[end] != s) ++differ;
+    ++end;
+  }
+  // EL would erase past the frame's edge on a wider terminal.
+  const bool tail = end == f.columns && f.columns == w.termColumns;
+  const int n = end - c;
+  // ECH leaves the cursor where it was: reckon on a step to the run's end.
+  const int cost = tail ? 3 : StepLength(n) + 4;
+  if (differ <= cost) return c;
+  if (w.atRow != r || w.atCol != c) MoveTo(w, r, c, out);
+  SetLook(w, s, out);
+  if (tail) {
+    out += "\x1b[K";
+  } else {
+    AppendStep(out, n, 'X');
+  }
+  Word* last = w.lastCells.data() + rowStart;
+  for (int k = c; k < end; ++k) {
+    shown[k] = s;
+    last[k] = cells[k];
+  }
+  return end;
+}
+
 void ShowTooSmall(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
   ResetLook(w, out);
   out += "\x1b[H\x1b[2J\x1b[?25l";
@@ -403,10 +485,7 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
   const std::size_t n = std::size_t(f.columns) * f.rows;
   const bool full = !w.frontValid || w.frontColumns != f.columns || w.frontRows != f.rows;
   if (full) {
-    ResetLook(w, o);
-    o += "\x1b[H\x1b[2J";
-    w.atRow = w.atCol = 0;
-    w.front.assign(n, ~std::uint32_t(0));  // nothing known: every cell is sent
+    ClearToFill(w, f, o);
     w.frontColumns = f.columns;
     w.frontRows = f.rows;
     w.frontValid = true;
@@ -436,6 +515,13 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
       const std::uint32_t s = ShownOf(cells[c], f.mono);
       if (shown[c] == s) continue;
       o.Room(Out::kCellRoom);
+      if (IsBlank(s)) {
+        const int end = EraseRun(w, f, r, c, s, o);
+        if (end > c) {
+          c = end - 1;
+          continue;
+        }
+      }
       if (w.atRow != r || w.atCol != c) MoveTo(w, r, c, o);
       shown[c] = s;
       SetLook(w, s, o);
