@@ -374,14 +374,15 @@ void ClearToFill(TerminalWriter& w, const TerminalFrame& f, Out& out) {
 // Where a blank differs from the terminal, a run of like blanks may be
 // cheaper to erase (ECH, or EL for the rest of the row) than to write.
 // Erases the run starting at row r, column c when it is, moving there first,
-// and returns the column after it; returns c when the blanks are better
-// written.
-int EraseRun(TerminalWriter& w, const TerminalFrame& f, int r, int c, std::uint32_t s, Out& out) {
+// and returns the column after the run either way; `erased` tells which.
+int EraseRun(TerminalWriter& w, const TerminalFrame& f, int r, int c, std::uint32_t s, Out& out,
+             bool& erased) {
   const std::size_t rowStart = std::size_t(r) * f.columns;
   const Word* cells = f.cells + rowStart;
   std::uint32_t* shown = w.front.data() + rowStart;
   int end = c, differ = 0;
-  while (end < f.columns && ShownOf(cells[end], f.mono) == s) {
+  // Equal words need no look of their own.
+  while (end < f.columns && (cells[end] == cells[c] || ShownOf(cells[end], f.mono) == s)) {
     if (shown[end] != s) ++differ;
     ++end;
   }
@@ -390,7 +391,8 @@ int EraseRun(TerminalWriter& w, const TerminalFrame& f, int r, int c, std::uint3
   const int n = end - c;
   // ECH leaves the cursor where it was: reckon on a step to the run's end.
   const int cost = tail ? 3 : StepLength(n) + 4;
-  if (differ <= cost) return c;
+  erased = differ > cost;
+  if (!erased) return end;
   if (w.atRow != r || w.atCol != c) MoveTo(w, r, c, out);
   SetLook(w, s, out);
   if (tail) {
@@ -503,6 +505,7 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
     if (sameWords && std::memcmp(cells, last, std::size_t(f.columns) * sizeof(Word)) == 0)
       continue;
     std::uint32_t* shown = w.front.data() + rowStart;
+    int writeUntil = 0;  // blanks before this column are written, not erased
     for (int c = 0; c < f.columns; ++c) {
       if (sameWords) {
         // Equal words four at a time, then one at a time.
@@ -515,12 +518,14 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
       const std::uint32_t s = ShownOf(cells[c], f.mono);
       if (shown[c] == s) continue;
       o.Room(Out::kCellRoom);
-      if (IsBlank(s)) {
-        const int end = EraseRun(w, f, r, c, s, o);
-        if (end > c) {
+      if (c >= writeUntil && IsBlank(s)) {
+        bool erased = false;
+        const int end = EraseRun(w, f, r, c, s, o, erased);
+        if (erased) {
           c = end - 1;
           continue;
         }
+        writeUntil = end;  // the rest of the run has no more to erase
       }
       if (w.atRow != r || w.atCol != c) MoveTo(w, r, c, o);
       shown[c] = s;
