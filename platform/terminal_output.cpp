@@ -52,6 +52,12 @@ std::uint32_t ShownOf(Word v, bool mono) {
 
 bool IsBlank(std::uint32_t s) { return (s & 0xFF) == 0x20 && !(s >> 17 & 1); }
 
+std::uint64_t Load64(const Word* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 int DigitCount(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 // Bytes of a frame gather in a stack buffer written through a plain pointer
@@ -134,6 +140,10 @@ void AppendColour(Out& out, const TerminalCaps& caps, int colour, bool backgroun
 // background and underline), by the shorter of naming what differs and a
 // reset followed by what the cell needs.
 void SetLook(TerminalWriter& w, std::uint32_t s, Out& out) {
+  // Most cells take the look of the one before: nothing to send.
+  if (int(s >> 12 & 0xF) == w.bg && int(s >> 17 & 1) == w.underline &&
+      (IsBlank(s) || (int(s >> 8 & 0xF) == w.fg && int(s >> 16 & 1) == w.blink)))
+    return;
   const int fg = int(s >> 8 & 0xF), bg = int(s >> 12 & 0xF), blink = int(s >> 16 & 1),
             underline = int(s >> 17 & 1);
   const bool blank = IsBlank(s);
@@ -506,16 +516,22 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
       continue;
     std::uint32_t* shown = w.front.data() + rowStart;
     int writeUntil = 0;  // blanks before this column are written, not erased
+    Word lookWord = Word(cells[0] ^ 1);
+    std::uint32_t look = 0;
     for (int c = 0; c < f.columns; ++c) {
       if (sameWords) {
         // Equal words four at a time, then one at a time.
-        while (c + 4 <= f.columns && std::memcmp(cells + c, last + c, 4 * sizeof(Word)) == 0)
-          c += 4;
+        while (c + 4 <= f.columns && Load64(cells + c) == Load64(last + c)) c += 4;
         while (c < f.columns && cells[c] == last[c]) ++c;
         if (c >= f.columns) break;
       }
+      // A run of like words (a row of blanks, a frame line) has one look.
+      if (cells[c] != lookWord) {
+        lookWord = cells[c];
+        look = ShownOf(lookWord, f.mono);
+      }
       last[c] = cells[c];
-      const std::uint32_t s = ShownOf(cells[c], f.mono);
+      const std::uint32_t s = look;
       if (shown[c] == s) continue;
       o.Room(Out::kCellRoom);
       if (c >= writeUntil && IsBlank(s)) {
