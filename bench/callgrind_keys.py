@@ -9,6 +9,7 @@ is left out.
 
   python3 bench/callgrind_keys.py build/bin/menumaker --setup left,enter --keys down*20
   python3 bench/callgrind_keys.py build/bin/menumaker --keys right*10 --top 15
+  python3 bench/callgrind_keys.py build/bin/menurun MENUS.LIB --keys down*20
 
 Prints the total instructions, the instructions per key and (with --top) the
 functions with the most inclusive instructions. Needs valgrind.
@@ -58,6 +59,7 @@ def drain(fd, seconds):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     ap.add_argument('program')
+    ap.add_argument('args', nargs='*', help="the program's arguments")
     ap.add_argument('--setup', default='', help='keys before counting')
     ap.add_argument('--keys', required=True, help='keys counted, e.g. down*20')
     ap.add_argument('--gap', type=float, default=0.3, help='seconds between keys')
@@ -69,7 +71,7 @@ def main():
     if pid == 0:
         os.environ['TERM'] = 'xterm-256color'
         os.execvp('valgrind', ['valgrind', '-q', '--tool=callgrind',
-                               '--callgrind-out-file=' + out, a.program])
+                               '--callgrind-out-file=' + out, a.program] + a.args)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack('HHHH', 25, 80, 0, 0))
     drain(fd, 5.0)
     for k in key_list(a.setup):

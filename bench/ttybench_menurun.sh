@@ -5,6 +5,9 @@
 #   menurun: a framed, shadowed 12-item box with a help row, the highlight
 #            moving down and up through it
 #   dialog:  the highlight moving in a 12-item dialog --menu
+#   floor:   bench/replay_floor.c replaying menurun's own replies (recorded
+#            by bench/record_replies.py): the same keys read and the same
+#            bytes written per key, and nothing else: the matched CPU floor
 #   cat:     a raw-mode cat echoing the keys: the pty round-trip floor
 # Usage: bench/ttybench_menurun.sh [BUILD/bin] [REPS]   (needs: apt-get install dialog)
 # Writes ttybench_menurun.json beside BUILD/bin and prints the Markdown table.
@@ -31,9 +34,15 @@ cat > "$WORK/menu.json" <<JSON
 "header":" Pick ","exploding":false,"shadowed":true,"noisy":false,"explodeDelay":0,"items":[$items]}}}}
 JSON
 "$BIN/menulib" load "$WORK/menu.json" "$WORK/BENCH.LIB"
+KEYS='down*20,up*20'
+${CC:-cc} -O2 -static -o "$WORK/replay_floor" "$HERE/replay_floor.c" 2>/dev/null ||
+  ${CC:-cc} -O2 -o "$WORK/replay_floor" "$HERE/replay_floor.c"
+python3 "$HERE/record_replies.py" "$TOOL" "$WORK/menurun.rec" --keys "$KEYS" -- \
+  "$BIN/menurun" "$WORK/BENCH.LIB"
 
 python3 "$TOOL" \
-  --cmd "$BIN/menurun $WORK/BENCH.LIB" --name menurun --keys 'down*20,up*20' \
+  --cmd "$BIN/menurun $WORK/BENCH.LIB" --name menurun --keys "$KEYS" \
+  --cmd "$WORK/replay_floor $WORK/menurun.rec" --name floor --keys "$KEYS" \
   --cmd "dialog --menu Pick 20 60 12 1 one 2 two 3 three 4 four 5 five 6 six 7 seven 8 eight 9 nine 10 ten 11 eleven 12 twelve" \
   --name dialog --keys 'down*20,up*20' \
   --cmd "sh -c 'stty raw -echo; printf ready; exec cat'" --name cat --keys 'down*20,up*20' \

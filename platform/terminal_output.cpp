@@ -52,6 +52,12 @@ std::uint32_t ShownOf(Word v, bool mono) {
 
 bool IsBlank(std::uint32_t s) { return (s & 0xFF) == 0x20 && !(s >> 17 & 1); }
 
+std::uint64_t Load64(const Word* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 int DigitCount(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 // Bytes of a frame gather in a stack buffer written through a plain pointer
@@ -134,6 +140,10 @@ void AppendColour(Out& out, const TerminalCaps& caps, int colour, bool backgroun
 // background and underline), by the shorter of naming what differs and a
 // reset followed by what the cell needs.
 void SetLook(TerminalWriter& w, std::uint32_t s, Out& out) {
+  // Most cells take the look of the one before: nothing to send.
+  if (int(s >> 12 & 0xF) == w.bg && int(s >> 17 & 1) == w.underline &&
+      (IsBlank(s) || (int(s >> 8 & 0xF) == w.fg && int(s >> 16 & 1) == w.blink)))
+    return;
   const int fg = int(s >> 8 & 0xF), bg = int(s >> 12 & 0xF), blink = int(s >> 16 & 1),
             underline = int(s >> 17 & 1);
   const bool blank = IsBlank(s);
@@ -324,6 +334,90 @@ void ResetLook(TerminalWriter& w, Sink& out) {
   w.blink = w.underline = 0;
 }
 
+// The look of a blank of background bg: a space, no underline.
+std::uint32_t BlankLook(int bg) { return 0x20u | std::uint32_t(bg) << 12; }
+
+// Clears the terminal for a full redraw, filled with the background most of
+// the frame's blanks show: the erase paints with the background in force
+// (back-colour erase), so those cells need no bytes of their own. Outside
+// the frame the terminal keeps its own colours, so a larger terminal gets
+// the default erase and each frame row is filled by ECH instead.
+void ClearToFill(TerminalWriter& w, const TerminalFrame& f, Out& out) {
+  int count[16] = {};
+  const std::size_t n = std::size_t(f.columns) * f.rows;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t s = ShownOf(f.cells[i], f.mono);
+    if (IsBlank(s)) ++count[s >> 12 & 0xF];
+  }
+  int fill = 0;
+  for (int b = 1; b < 16; ++b)
+    if (count[b] > count[fill]) fill = b;
+  const bool fits = f.columns == w.termColumns && f.rows == w.termRows;
+  if (fits) {
+    // Reset, then only the fill background: "ESC [ 0 ; bg m".
+    out += "\x1b[0;";
+    AppendColour(out, w.caps, fill, true);
+    out += "m\x1b[H\x1b[2J";
+    w.fg = -1;
+    w.bg = fill;
+    w.blink = w.underline = 0;
+    w.atRow = w.atCol = 0;
+  } else {
+    ResetLook(w, out);
+    out += "\x1b[H\x1b[2J";
+    w.atRow = w.atCol = 0;
+    if (count[fill] == 0) {
+      w.front.assign(n, ~std::uint32_t(0));  // no blanks: every cell is sent
+      return;
+    }
+    SetLook(w, BlankLook(fill), out);
+    for (int r = 0; r < f.rows; ++r) {
+      out.Room(Out::kCellRoom);
+      if (r > 0) out += "\x1b[B";
+      AppendStep(out, f.columns, 'X');
+    }
+    w.atRow = f.rows - 1;
+  }
+  w.front.assign(n, BlankLook(fill));
+}
+
+// Where a blank differs from the terminal, a run of like blanks may be
+// cheaper to erase (ECH, or EL for the rest of the row) than to write.
+// Erases the run starting at row r, column c when it is, moving there first,
+// and returns the column after the run either way; `erased` tells which.
+int EraseRun(TerminalWriter& w, const TerminalFrame& f, int r, int c, std::uint32_t s, Out& out,
+             bool& erased) {
+  const std::size_t rowStart = std::size_t(r) * f.columns;
+  const Word* cells = f.cells + rowStart;
+  std::uint32_t* shown = w.front.data() + rowStart;
+  int end = c, differ = 0;
+  // Equal words need no look of their own.
+  while (end < f.columns && (cells[end] == cells[c] || ShownOf(cells[end], f.mono) == s)) {
+    if (shown[end] != s) ++differ;
+    ++end;
+  }
+  // EL would erase past the frame's edge on a wider terminal.
+  const bool tail = end == f.columns && f.columns == w.termColumns;
+  const int n = end - c;
+  // ECH leaves the cursor where it was: reckon on a step to the run's end.
+  const int cost = tail ? 3 : StepLength(n) + 4;
+  erased = differ > cost;
+  if (!erased) return end;
+  if (w.atRow != r || w.atCol != c) MoveTo(w, r, c, out);
+  SetLook(w, s, out);
+  if (tail) {
+    out += "\x1b[K";
+  } else {
+    AppendStep(out, n, 'X');
+  }
+  Word* last = w.lastCells.data() + rowStart;
+  for (int k = c; k < end; ++k) {
+    shown[k] = s;
+    last[k] = cells[k];
+  }
+  return end;
+}
+
 void ShowTooSmall(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
   ResetLook(w, out);
   out += "\x1b[H\x1b[2J\x1b[?25l";
@@ -448,10 +542,7 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
   const std::size_t n = std::size_t(f.columns) * f.rows;
   const bool full = !w.frontValid || w.frontColumns != f.columns || w.frontRows != f.rows;
   if (full) {
-    ResetLook(w, o);
-    o += "\x1b[H\x1b[2J";
-    w.atRow = w.atCol = 0;
-    w.front.assign(n, ~std::uint32_t(0));  // nothing known: every cell is sent
+    ClearToFill(w, f, o);
     w.frontColumns = f.columns;
     w.frontRows = f.rows;
     w.frontValid = true;
@@ -469,18 +560,34 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
     if (sameWords && std::memcmp(cells, last, std::size_t(f.columns) * sizeof(Word)) == 0)
       continue;
     std::uint32_t* shown = w.front.data() + rowStart;
+    int writeUntil = 0;  // blanks before this column are written, not erased
+    Word lookWord = Word(cells[0] ^ 1);
+    std::uint32_t look = 0;
     for (int c = 0; c < f.columns; ++c) {
       if (sameWords) {
         // Equal words four at a time, then one at a time.
-        while (c + 4 <= f.columns && std::memcmp(cells + c, last + c, 4 * sizeof(Word)) == 0)
-          c += 4;
+        while (c + 4 <= f.columns && Load64(cells + c) == Load64(last + c)) c += 4;
         while (c < f.columns && cells[c] == last[c]) ++c;
         if (c >= f.columns) break;
       }
+      // A run of like words (a row of blanks, a frame line) has one look.
+      if (cells[c] != lookWord) {
+        lookWord = cells[c];
+        look = ShownOf(lookWord, f.mono);
+      }
       last[c] = cells[c];
-      const std::uint32_t s = ShownOf(cells[c], f.mono);
+      const std::uint32_t s = look;
       if (shown[c] == s) continue;
       o.Room(Out::kCellRoom);
+      if (c >= writeUntil && IsBlank(s)) {
+        bool erased = false;
+        const int end = EraseRun(w, f, r, c, s, o, erased);
+        if (erased) {
+          c = end - 1;
+          continue;
+        }
+        writeUntil = end;  // the rest of the run has no more to erase
+      }
       if (w.atRow != r || w.atCol != c) MoveTo(w, r, c, o);
       shown[c] = s;
       SetLook(w, s, o);

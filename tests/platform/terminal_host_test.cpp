@@ -109,7 +109,8 @@ TEST_F(TerminalHostOnPty, TakesTheTerminalAndGivesItBack) {
 TEST_F(TerminalHostOnPty, PresentsOnlyWhatChanged) {
   host.Present();
   std::string first = Read(50);
-  EXPECT_GT(first.size(), 2000u);  // the whole screen once
+  // The whole screen once: a blank screen is one clear under its background.
+  EXPECT_NE(first.find("\x1b[0;40m\x1b[H\x1b[2J"), std::string::npos);
   host.Present();
   EXPECT_EQ(Read(50), "");  // nothing changed, nothing sent
   PcWriteCell(kColorSeg, 5 * 80 + 10, 0x4EC9);
@@ -197,7 +198,10 @@ TEST_F(TerminalHostOnPty, ResizeToTooSmallAndBack) {
   SetSize(90, 30);
   raise(SIGWINCH);
   host.Idle(host.NowMs() + 20);
-  EXPECT_GT(Read(50).size(), 2000u);  // a full redraw
+  // A full redraw: cleared, and the frame's rows filled on the larger terminal.
+  const std::string redraw = Read(50);
+  EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(redraw.find("\x1b[80X"), std::string::npos);
 }
 
 TEST_F(TerminalHostOnPty, KeysTypedWhileTooSmallAreDroppedForGood) {

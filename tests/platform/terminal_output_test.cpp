@@ -13,9 +13,9 @@ namespace tdms {
 namespace {
 
 // A small terminal that understands what the writer may send (CUP, CHA,
-// CUU/CUD/CUF/CUB, CR, SGR, ED 2, cursor visibility and shape, UTF-8 text)
-// and fails the test on anything else. It checks output by its effect, not
-// its exact bytes.
+// CUU/CUD/CUF/CUB, CR, SGR, ED 2, EL, ECH, cursor visibility and shape, UTF-8
+// text) and fails the test on anything else. Erases paint the background in
+// force, as xterm's do. It checks output by its effect, not its exact bytes.
 struct VirtualTerminal {
   struct Cell {
     char32_t glyph = U' ';
@@ -123,6 +123,14 @@ struct VirtualTerminal {
           col = std::clamp(col, 0, cols - 1);
         } else if (fin == 'J' && p[0] == 2) {
           for (Cell& c : cells) c = Cell{U' ', fg, bg, false, false};
+        } else if (fin == 'K' && p[0] == 0) {
+          // Erases keep the cursor and paint only the background in force.
+          for (int k = col; k < cols; ++k) At(row, k) = Cell{U' ', -1, bg, false, false};
+        } else if (fin == 'X') {
+          const int n = p[0] > 0 ? p[0] : 1;
+          EXPECT_LE(col + n, cols) << "erase past the right edge";
+          for (int k = col; k < std::min(cols, col + n); ++k)
+            At(row, k) = Cell{U' ', -1, bg, false, false};
         } else if (fin == 'm') {
           Sgr(p);
         } else {
@@ -335,6 +343,68 @@ TEST(TerminalOutput, SmallPaletteChangesStayExact) {
     ExpectShows(screen.t, cells, 80, 25);
     if (HasFailure()) return;
   }
+}
+
+TEST(TerminalOutput, BlankRunsAreErasedAndTheResultStaysExact) {
+  // Boxes of blanks and of text open and close over each other, as menus
+  // do; runs of blanks are erased rather than written. On a terminal larger
+  // than the frame, everything outside it keeps the terminal's own colours.
+  for (int termCols : {80, 100}) {
+    SCOPED_TRACE(termCols);
+    const int termRows = termCols == 80 ? 25 : 30;
+    std::mt19937 rng(23);
+    std::vector<Word> cells(80 * 25, 0x1720);
+    TerminalWriter w;
+    InitTerminalWriter(w, TerminalCaps{});
+    SetTerminalSize(w, termCols, termRows);
+    VirtualTerminal t(termCols, termRows);
+    for (int step = 0; step < 200; ++step) {
+      SCOPED_TRACE(step);
+      const int top = int(rng() % 25), left = int(rng() % 80);
+      const int bottom = std::min(25, top + 1 + int(rng() % 12));
+      const int right = std::min(80, left + 1 + int(rng() % 60));
+      const bool blank = rng() % 2 == 0;
+      const Word attr = Word((rng() & 0xFF) << 8);
+      for (int r = top; r < bottom; ++r)
+        for (int c = left; c < right; ++c)
+          cells[std::size_t(r) * 80 + c] =
+              blank ? Word(attr | (rng() % 4 == 0 ? 0x00 : 0x20) | (rng() % 3 == 0 ? 0x0F00 : 0))
+                    : Word(attr | (0x41 + rng() % 26));
+      if (step % 50 == 0) InvalidateTerminal(w);
+      std::string out;
+      RenderFrame(w, FrameOf(cells, 80, 25), out);
+      t.Feed(out);
+      ExpectShows(t, cells, 80, 25);
+      for (int r = 0; r < termRows; ++r)
+        for (int c = 0; c < termCols; ++c) {
+          if (r >= 25 || c >= 80) {
+            ASSERT_EQ(t.At(r, c).bg, -1) << r << "," << c;
+          }
+        }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST(TerminalOutput, FirstFrameErasesUnderTheMostCommonBackground) {
+  // A blue screen with a line of text, a run of grey blanks and a green
+  // tail: the clear paints the blue, ECH the grey and EL the green.
+  std::vector<Word> cells(80 * 25, 0x1720);
+  for (int c = 10; c < 20; ++c) cells[5 * 80 + c] = Word(0x4E00 | ('A' + c - 10));
+  for (int c = 10; c < 30; ++c) cells[6 * 80 + c] = 0x7020;
+  for (int c = 70; c < 80; ++c) cells[7 * 80 + c] = 0x2000;
+  WriterOnTerminal screen;
+  EXPECT_EQ(screen.Show(cells),
+            "\x1b[0;44m\x1b[H\x1b[2J"
+            "\x1b[6;11H\x1b[93;41mABCDEFGHIJ"
+            "\x1b[7;11H\x1b[47m\x1b[20X"
+            "\x1b[8;71H\x1b[42m\x1b[K"
+            "\x1b[?25l");
+  ExpectShows(screen.t, cells, 80, 25);
+  // Closing the grey run again: the rest of the row is blue, so one EL.
+  for (int c = 10; c < 30; ++c) cells[6 * 80 + c] = 0x1720;
+  EXPECT_EQ(screen.Show(cells), "\x1b[7;11H\x1b[44m\x1b[K");
+  ExpectShows(screen.t, cells, 80, 25);
 }
 
 TEST(TerminalOutput, CursorPositionVisibilityAndShape) {
