@@ -561,8 +561,9 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
       continue;
     std::uint32_t* shown = w.front.data() + rowStart;
     int writeUntil = 0;  // blanks before this column are written, not erased
-    Word lookWord = Word(cells[0] ^ 1);
-    std::uint32_t look = 0;
+    // The look of the word last looked at, starting from the row's first.
+    Word lookWord = cells[0];
+    std::uint32_t look = ShownOf(lookWord, f.mono);
     for (int c = 0; c < f.columns; ++c) {
       if (sameWords) {
         // Equal words four at a time, then one at a time.

@@ -9,6 +9,8 @@
 
 #include "platform/cp437.h"
 
+#include "virtual_terminal.h"
+
 namespace tdms {
 namespace {
 
@@ -16,185 +18,6 @@ namespace {
 // CUU/CUD/CUF/CUB, CR, SGR, ED 2, EL, ECH, cursor visibility and shape, UTF-8
 // text) and fails the test on anything else. Erases paint the background in
 // force, as xterm's do. It checks output by its effect, not its exact bytes.
-struct VirtualTerminal {
-  struct Cell {
-    char32_t glyph = U' ';
-    int fg = -1, bg = -1;  // ANSI colour number, -1 default
-    bool blink = false, underline = false;
-  };
-  int cols, rows;
-  std::vector<Cell> cells;
-  int row = 0, col = 0;
-  int fg = -1, bg = -1;
-  bool blink = false, underline = false;
-  bool cursorShown = true;
-  int shape = 0;
-
-  VirtualTerminal(int c, int r) : cols(c), rows(r), cells(std::size_t(c) * r) {}
-
-  Cell& At(int r, int c) { return cells[std::size_t(r) * cols + c]; }
-
-  void Sgr(const std::vector<int>& p) {
-    for (std::size_t i = 0; i < p.size(); ++i) {
-      int v = p[i];
-      if (v == 0) {
-        fg = bg = -1;
-        blink = underline = false;
-      } else if (v == 5) {
-        blink = true;
-      } else if (v == 25) {
-        blink = false;
-      } else if (v == 4) {
-        underline = true;
-      } else if (v == 24) {
-        underline = false;
-      } else if (v >= 30 && v <= 37) {
-        fg = v - 30;
-      } else if (v >= 90 && v <= 97) {
-        fg = v - 90 + 8;
-      } else if (v >= 40 && v <= 47) {
-        bg = v - 40;
-      } else if (v >= 100 && v <= 107) {
-        bg = v - 100 + 8;
-      } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-        int rgb = p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4];
-        (v == 38 ? fg : bg) = 1000 + rgb;  // true colour marked apart
-        i += 4;
-      } else {
-        ADD_FAILURE() << "unexpected SGR " << v;
-      }
-    }
-  }
-
-  void Feed(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-      unsigned char b = s[i];
-      if (b == 0x1B) {
-        ASSERT_LT(i + 1, s.size());
-        ASSERT_EQ(s[i + 1], '[');
-        i += 2;
-        bool priv = false;
-        if (s[i] == '?') {
-          priv = true;
-          ++i;
-        }
-        std::vector<int> p;
-        int cur = -1;
-        std::string inter;
-        while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';' || s[i] == ' ')) {
-          if (s[i] == ';') {
-            p.push_back(cur < 0 ? 0 : cur);
-            cur = -1;
-          } else if (s[i] == ' ') {
-            inter += ' ';
-          } else {
-            cur = (cur < 0 ? 0 : cur) * 10 + (s[i] - '0');
-          }
-          ++i;
-        }
-        p.push_back(cur < 0 ? 0 : cur);
-        ASSERT_LT(i, s.size());
-        char fin = s[i++];
-        if (priv) {
-          if (p[0] == 25 && (fin == 'h' || fin == 'l')) {
-            cursorShown = fin == 'h';
-          } else if (fin != 'c') {
-            ADD_FAILURE() << "unexpected private mode " << p[0] << fin;
-          }
-          continue;
-        }
-        if (inter == " " && fin == 'q') {
-          shape = p[0];
-        } else if (fin == 'H') {
-          row = (p.size() > 0 && p[0] > 0 ? p[0] : 1) - 1;
-          col = (p.size() > 1 && p[1] > 0 ? p[1] : 1) - 1;
-        } else if (fin == 'G') {
-          col = (p[0] > 0 ? p[0] : 1) - 1;
-        } else if (fin == 'A' || fin == 'B' || fin == 'C' || fin == 'D') {
-          const int n = p[0] > 0 ? p[0] : 1;
-          // Like a terminal, stop at the edges; the writer must never need it.
-          if (fin == 'A') row -= n;
-          if (fin == 'B') row += n;
-          if (fin == 'C') col += n;
-          if (fin == 'D') col -= n;
-          EXPECT_TRUE(row >= 0 && row < rows && col >= 0 && col < cols) << "moved off the screen";
-          row = std::clamp(row, 0, rows - 1);
-          col = std::clamp(col, 0, cols - 1);
-        } else if (fin == 'J' && p[0] == 2) {
-          for (Cell& c : cells) c = Cell{U' ', fg, bg, false, false};
-        } else if (fin == 'K' && p[0] == 0) {
-          // Erases keep the cursor and paint only the background in force.
-          for (int k = col; k < cols; ++k) At(row, k) = Cell{U' ', -1, bg, false, false};
-        } else if (fin == 'X') {
-          const int n = p[0] > 0 ? p[0] : 1;
-          EXPECT_LE(col + n, cols) << "erase past the right edge";
-          for (int k = col; k < std::min(cols, col + n); ++k)
-            At(row, k) = Cell{U' ', -1, bg, false, false};
-        } else if (fin == 'm') {
-          Sgr(p);
-        } else {
-          ADD_FAILURE() << "unexpected sequence final " << fin;
-        }
-        continue;
-      }
-      if (b == '\r') {
-        col = 0;
-        ++i;
-        continue;
-      }
-      ASSERT_GE(b, 0x20) << "control byte in output";
-      char32_t u;
-      int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-      u = n == 1 ? b : (b & (0x7F >> n));
-      for (int k = 1; k < n; ++k) u = (u << 6) | (s[i + k] & 0x3F);
-      i += n;
-      ASSERT_LT(row, rows);
-      ASSERT_LT(col, cols) << "write past the right edge";
-      At(row, col) = Cell{u, fg, bg, blink, underline};
-      if (col < cols - 1) ++col;  // no autowrap
-    }
-  }
-};
-
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// Whether the terminal shows frame f exactly (16-colour mode). A blank shows
-// only its background, so its foreground and blink may be anything.
-void ExpectShows(VirtualTerminal& t, const std::vector<Word>& cells, int cols, int rows) {
-  int bad = 0;
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      Word v = cells[std::size_t(r) * cols + c];
-      const VirtualTerminal::Cell& got = t.At(r, c);
-      Byte a = Byte(v >> 8);
-      int fg = kAnsiOfPc[a & 7] + ((a & 8) ? 8 : 0);
-      int bg = kAnsiOfPc[(a >> 4) & 7];
-      const bool blank = got.glyph == U' ' && !got.underline;
-      if (got.glyph != Cp437ToUnicode(Byte(v)) || (!blank && got.fg != fg) || got.bg != bg ||
-          (!blank && got.blink != bool(a & 0x80))) {
-        if (++bad < 5) ADD_FAILURE() << "cell " << r << "," << c << " differs";
-      }
-    }
-  EXPECT_EQ(bad, 0);
-}
-
-std::vector<Word> RandomFrame(std::mt19937& rng, int cols, int rows) {
-  std::vector<Word> f(std::size_t(cols) * rows);
-  for (Word& w : f) w = Word(rng());
-  return f;
-}
-
-TerminalFrame FrameOf(const std::vector<Word>& cells, int cols, int rows) {
-  TerminalFrame f;
-  f.columns = cols;
-  f.rows = rows;
-  f.cells = cells.data();
-  return f;
-}
-
-// A writer and the 80x25 terminal it talks to: Show renders the cells,
-// feeds the bytes to the terminal and returns them.
 struct WriterOnTerminal {
   TerminalWriter w;
   VirtualTerminal t{80, 25};
@@ -245,6 +68,20 @@ TEST(TerminalOutput, OnlyChangedCellsAreSentAndTheResultStaysExact) {
     ExpectShows(screen.t, cells, 80, 25);
     if (HasFailure()) return;
   }
+}
+
+TEST(TerminalOutput, AChangedCellThatEqualsTheRowsFirstWordPlusOneKeepsItsLook) {
+  // A box corner drawn on a frame line: the row starts with 0EC8h and the
+  // changed cell becomes 0EC9h.
+  std::vector<Word> cells(80 * 25, 0x0720);
+  const Word row[] = {0x0EC8, 0x0ECD, 0x0ECD, 0x0ECD, 0x0ECD, 0x0ECD, 0x0ECD, 0x0EBC};
+  for (int c = 0; c < 8; ++c) cells[3 * 80 + c] = row[c];
+  WriterOnTerminal screen;
+  screen.Show(cells);
+  cells[3 * 80 + 3] = 0x0EC9;
+  cells[3 * 80 + 6] = 0x0EBB;
+  screen.Show(cells);
+  ExpectShows(screen.t, cells, 80, 25);
 }
 
 TEST(TerminalOutput, ByteCostOfSmallAndWholeScreenChanges) {

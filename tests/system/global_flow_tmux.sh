@@ -54,6 +54,10 @@ for line in sys.stdin.read().split("\n"):
             continue
         for ch in tok:
             cells.append(ch + "/" + bg if ch == " " else ch + "/" + fg + "/" + bg)
+    # Blanks in the default colours at the end of a row look the same
+    # written or erased; a capture leaves erased ones out.
+    while cells and cells[-1] == " /d":
+        cells.pop()
     print(" ".join(cells))
 '
 }

@@ -116,14 +116,40 @@ wait_exit 0 "Yes to the abandon question"
 start 80 25 "$BIN/menumaker"
 wait_for "╔══╗" || fail "the maker did not start"
 sleep 0.3
-S0=$(T capture-pane -p -e)
+# The screen as cells (glyph, foreground, background), the colour state
+# carried from cell to cell as the capture writes it; rows left out are
+# blank.
+cells25() {
+  T capture-pane -p -e -N | python3 -c '
+import re, sys
+fg = bg = "d"
+rows = sys.stdin.read().split("\n")[:25]
+rows += [""] * (25 - len(rows))
+for line in rows:
+    out = []
+    for tok in re.split(r"(\x1b\[[0-9;]*m)", line):
+        if tok.startswith("\x1b["):
+            for n in [int(c or 0) for c in tok[2:-1].split(";")]:
+                if n == 0: fg = bg = "d"
+                elif 30 <= n <= 37 or 90 <= n <= 97: fg = str(n)
+                elif n == 39: fg = "d"
+                elif 40 <= n <= 47 or 100 <= n <= 107: bg = str(n)
+                elif n == 49: bg = "d"
+            continue
+        out += [ch + "/" + (bg if ch == " " else fg + "/" + bg) for ch in tok]
+    out += [" /d"] * (80 - len(out))
+    # Black and the default background look alike on a blank.
+    print(" ".join(c.replace(" /40", " /d") for c in out))
+'
+}
+S0=$(cells25)
 T send-keys -l $'\e[<35;60;20M'
 sleep 0.3
-S1=$(T capture-pane -p -e)
+S1=$(cells25)
 DIFF=$(diff <(echo "$S0") <(echo "$S1") | grep -c '^[<>]')
 CHANGED=$(diff <(echo "$S0") <(echo "$S1") | grep '^[0-9]' | head -n 1)
 [ "$DIFF" = 2 ] && [ "$CHANGED" = 20c20 ] ||
-  fail "the pointer is not exactly where the first report put it (diff: $CHANGED, $DIFF lines)"
+  { fail "the pointer is not exactly where the first report put it (diff: $CHANGED, $DIFF lines)"; diff <(echo "$S0") <(echo "$S1") | head; }
 T send-keys C-q
 wait_exit 0 "Quit after the pointer check"
 
