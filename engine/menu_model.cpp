@@ -32,12 +32,6 @@ void FreeRecord(T*& p) {
   FreeMemCheck(p, Word(sizeof(T)));
 }
 
-bool IsNoFrame(const FrameArray& f) {
-  for (Byte c : f)
-    if (c != 0xFF) return false;
-  return true;
-}
-
 void SetRight(SubMenuDesc* s, int right) {
   s->Right = Byte(right < 0 ? 0 : right > 255 ? 255 : right);
 }
@@ -66,6 +60,12 @@ ItemDesc* FindIn(SubMenuDesc* s, LongInt key) {
 }
 
 }  // namespace
+
+bool IsNoFrame(const FrameArray& f) {
+  for (Byte c : f)
+    if (c != 0xFF) return false;
+  return true;
+}
 
 void InitMenuEngine() {
   MenuErrorCode = 0;

@@ -96,6 +96,9 @@ struct MenuDesc {
 
 using Menu = MenuDesc*;
 
+// True when all six frame characters are FFh: a submenu without a frame.
+bool IsNoFrame(const FrameArray& f);
+
 // Frame width by NoFrame (false 1, true 0); shadow width by Draw.Shadowed.
 extern const Byte FrameWidth[2];
 extern const Byte ShadowWidth[2];

@@ -8,12 +8,6 @@ namespace tdms {
 
 namespace {
 
-bool IsNoFrame(const FrameArray& f) {
-  for (Byte b : f)
-    if (b != 0xFF) return false;
-  return true;
-}
-
 // Gives S frame F. With a frame added or removed the box is collapsed and
 // the items placed afresh; between two frames size and places stay.
 void Reframe(SubMenuDesc& S, const FrameArray& F) {

@@ -15,12 +15,6 @@ namespace tdms {
 
 namespace {
 
-bool IsNoFrame(const FrameArray& f) {
-  for (Byte b : f)
-    if (b != 0xFF) return false;
-  return true;
-}
-
 Byte FW(const SubMenuDesc& S) { return FrameWidth[S.NoFrame ? 1 : 0]; }
 
 Byte NameLength(const ItemDesc& I) { return HeapStringLength(I.Name); }

@@ -334,12 +334,6 @@ void CountDialogs(HeadlessHost& host) {
   gLastHelpRow = shown;
 }
 
-bool IsNoFrame(const FrameArray& f) {
-  for (Byte b : f)
-    if (b != 0xFF) return false;
-  return true;
-}
-
 bool OnList(const LevelNode* list, const SubMenuDesc* s) {
   for (; list; list = list->Next)
     if (list->Sub == s) return true;

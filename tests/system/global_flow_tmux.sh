@@ -8,7 +8,7 @@ export LC_ALL=C.UTF-8
 BIN=$(cd "$1" && pwd)
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIP: tmux is not installed"
-  exit 0
+  exit 77
 fi
 SOCK="tdms-global-$$"
 WORK=$(mktemp -d)

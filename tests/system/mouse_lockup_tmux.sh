@@ -8,7 +8,7 @@ BIN=$(cd "${1:?usage: mouse_lockup_tmux.sh BUILD/bin}" && pwd)
 export LC_ALL=C.UTF-8
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIP: tmux is not installed"
-  exit 0
+  exit 77
 fi
 
 DIR=$(mktemp -d)

@@ -6,35 +6,14 @@
 set -u
 BIN=${1:?usage: struct_edit_tmux.sh BUILD/bin}
 export LC_ALL=C.UTF-8
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+. "$(dirname "$0")/tmux_lib.bash"
+tmux_required
 
 DIR=$(mktemp -d)
 SOCK="$DIR/tmux.sock"
 cleanup() { tmux -S "$SOCK" kill-server 2>/dev/null; rm -rf "$DIR"; }
 trap cleanup EXIT
 
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-
-screen() { tmux -S "$SOCK" capture-pane -p -t maker; }
-cells() {
-  local line
-  line=$(screen | sed -n "${1}p")
-  line=$(printf '%-80s' "$line")
-  printf '%s' "${line:$(($2 - 1)):$(($3 - $2 + 1))}"
-}
-expect_cells() {
-  local row=$1 c1=$2 c2=$3 want=$4 got=""
-  for _ in $(seq 50); do
-    got=$(cells "$row" "$c1" "$c2")
-    [ "$got" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "row $row cols $c1-$c2: want '$want', got '$got'"
-  screen | sed 's/^/  | /'
-  return 1
-}
-keys() { tmux -S "$SOCK" send-keys -t maker "$@"; }
 text() { tmux -S "$SOCK" send-keys -t maker -l "$1"; }
 
 tmux -S "$SOCK" -f /dev/null new-session -d -s maker -x 80 -y 25 \
