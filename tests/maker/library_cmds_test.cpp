@@ -10,6 +10,7 @@
 #include "engine/library_format.h"
 #include "engine/library_io.h"
 #include "engine/menu_model.h"
+#include "engine/menu_picture.h"
 #include "library_cmds_fixture.h"
 #include "maker/maker_state.h"
 #include "platform/dos_files.h"
@@ -301,6 +302,48 @@ TEST_F(LibraryCmdsTest, ADesignMadeByKeysIsWrittenAndReadBack) {
     EXPECT_EQ(host.ScreenText(), screen);
   });
   QuitAndExpectExit();
+}
+
+// menulib show's picture of a library the maker wrote is what the maker
+// showed of the menu: the root box and its help row, cell for cell.
+TEST_F(LibraryCmdsTest, ThePictureOfAWrittenLibraryIsWhatTheMakerShowed) {
+  host.Key(keys::Ctrl('i')).TypeText("Alpha").Key(keys::kEnter);
+  host.TypeText("first help").Key(keys::kEnter);
+  host.Key(keys::Ctrl('i')).TypeText("Beta").Key(keys::kEnter);
+  host.TypeText("second help").Key(keys::kEnter);
+  // Browse back to the first item: a menu read back starts there.
+  host.Key(keys::Ctrl('c')).Key(keys::kHome).Key(keys::kSpace);
+  host.Key(keys::Ctrl('w')).TypeText("pic").Key(keys::kEnter);
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Menu written. Press <Esc> to continue")); });
+  host.Key(keys::kEsc);
+  // The root lies in rows 1 to 5, clear of the command menu.
+  std::vector<std::pair<Byte, Byte>> shown;
+  Expect([&] {
+    ASSERT_LE(UserMenu->Root->Bottom, 5);
+    for (int row = 1; row <= 5; ++row)
+      for (int col = 1; col <= 80; ++col)
+        shown.emplace_back(host.CharAt(col, row), host.AttrAt(col, row));
+  });
+  QuitAndExpectExit();
+
+  ScreenSnapshot shot;
+  Byte status = 0;
+  std::string error;
+  ASSERT_TRUE(PictureLibraryMenu("PIC.LIB", "100", PictureScreen{}, "", shot, status, error))
+      << error << " (status " << int(status) << ")";
+  ASSERT_EQ(shown.size(), std::size_t(5 * 80));
+  int differ = 0;
+  for (int row = 1; row <= 5; ++row)
+    for (int col = 1; col <= 80; ++col) {
+      const auto& cell = shown[std::size_t((row - 1) * 80 + col - 1)];
+      if (shot.CharAt(col, row) != cell.first || shot.AttrAt(col, row) != cell.second) {
+        if (++differ <= 5)
+          ADD_FAILURE() << "cell " << col << "," << row << ": picture "
+                        << int(shot.CharAt(col, row)) << "/" << int(shot.AttrAt(col, row))
+                        << ", maker " << int(cell.first) << "/" << int(cell.second);
+      }
+    }
+  EXPECT_EQ(differ, 0);
 }
 
 TEST_F(LibraryCmdsTest, EleventhWriteFindsTheDirectoryFull) {
