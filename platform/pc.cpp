@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "platform/host.h"
@@ -44,6 +45,12 @@ std::uint32_t gTickBase = 0;
 
 std::uint64_t gGeneration = 1;
 
+// Generation of the last write to each block of 32 cells, so a host can
+// copy only the rows written since its last present.
+constexpr int kStampShift = 5;
+std::array<std::uint64_t, (kVramCells >> kStampShift)> gVramStamps;
+std::array<std::uint64_t, (kShadowCells >> kStampShift)> gShadowStamps;
+
 PcInterruptRoutine gBreakVector = nullptr;
 PcInterruptRoutine gDosBreakVector = nullptr;
 
@@ -53,6 +60,30 @@ void BootBreakRoutine() {}
 void BootDosBreakRoutine() { std::exit(255); }
 
 void Touch() { ++gGeneration; }
+
+bool InVram(const Word* p) {
+  return std::greater_equal<const Word*>()(p, gVram.data()) &&
+         std::less<const Word*>()(p, gVram.data() + kVramCells);
+}
+
+// The stamps of the buffer p points into, and p's cell index there.
+std::uint64_t* StampsOf(const Word* p, std::size_t& index) {
+  if (InVram(p)) {
+    index = std::size_t(p - gVram.data());
+    return gVramStamps.data();
+  }
+  index = std::size_t(p - gShadow.data());
+  return gShadowStamps.data();
+}
+
+// n cells from p on (all in one buffer) got new values.
+void Written(const Word* p, std::size_t n) {
+  Touch();
+  std::size_t i = 0;
+  std::uint64_t* stamps = StampsOf(p, i);
+  for (std::size_t b = i >> kStampShift, e = (i + n - 1) >> kStampShift; b <= e; ++b)
+    stamps[b] = gGeneration;
+}
 
 // The cell word for seg:2*cell, or nil outside modelled memory.
 Word* CellPtr(Word seg, LongInt cell) {
@@ -196,6 +227,8 @@ void PcPowerOn(PcMachine machine, Byte rows) {
   gMouse.installed = true;
   ResetMouseDriver();
   Touch();
+  gVramStamps.fill(gGeneration);
+  gShadowStamps.fill(gGeneration);
 }
 
 PcAnswers& PcDetectAnswers() { return gAnswers; }
@@ -231,7 +264,7 @@ void PcWriteCell(Word seg, LongInt cell, Word value) {
   Word* p = CellPtr(seg, cell);
   if (p && *p != value) {
     *p = value;
-    Touch();
+    Written(p, 1);
   }
 }
 
@@ -275,7 +308,7 @@ void PcWriteCells(Word seg, LongInt cell, const Word* in, LongInt count) {
     const std::size_t bytes = std::size_t(count) * sizeof(Word);
     if (std::memcmp(p, in, bytes) != 0) {
       std::memmove(p, in, bytes);
-      Touch();
+      Written(p, std::size_t(count));
     }
     return;
   }
@@ -288,7 +321,7 @@ void PcWriteAttr(Word seg, LongInt cell, Byte attr) {
   const Word v = Word((*p & 0x00FF) | (Word(attr) << 8));
   if (*p != v) {
     *p = v;
-    Touch();
+    Written(p, 1);
   }
 }
 
@@ -505,6 +538,7 @@ Word PcVideoShadowQuery(Word seg) {
       gShadow[std::size_t(i)] = PcReadCell(seg, LongInt(i));
     gShadowInUse = true;
     Touch();
+    gShadowStamps.fill(gGeneration);
   }
   return gAnswers.shadowSeg;
 }
@@ -757,6 +791,28 @@ const Word* PcVisibleRow(int row) {
   const Word* p = CellPtr(seg, first);
   const Word* end = CellPtr(seg, first + Cols() - 1);
   return p && end == p + (Cols() - 1) ? p : nullptr;
+}
+
+const Word* PcVisibleScreen() {
+  return CellRun(PageSeg(gBios[kBiosActivePage]), 0, LongInt(Rows()) * Cols());
+}
+
+void PcRowsWrittenSince(std::uint64_t since, std::uint8_t* written) {
+  const Word seg = PageSeg(gBios[kBiosActivePage]);
+  const int cols = Cols(), rows = Rows();
+  for (int r = 0; r < rows; ++r) {
+    const Word* p = CellRun(seg, LongInt(r) * cols, cols);
+    if (!p) {
+      written[r] = 1;
+      continue;
+    }
+    std::size_t i = 0;
+    const std::uint64_t* stamps = StampsOf(p, i);
+    std::uint64_t latest = 0;
+    for (std::size_t b = i >> kStampShift, e = (i + cols - 1) >> kStampShift; b <= e; ++b)
+      if (stamps[b] > latest) latest = stamps[b];
+    written[r] = latest > since;
+  }
 }
 
 PcCursorState PcCursor() {
