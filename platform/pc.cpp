@@ -1,8 +1,10 @@
 #include "platform/pc.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "platform/host.h"
@@ -44,6 +46,17 @@ std::uint32_t gTickBase = 0;
 
 std::uint64_t gGeneration = 1;
 
+// Generation of the last write to each block of 16 cells (an 80-column row
+// is five), so a host can copy only the rows written since its last
+// present; and of each group of 16 blocks, so a scan skips unwritten
+// stretches quickly.
+constexpr int kStampShift = 4, kGroupShift = 8;
+struct Stamps {
+  std::array<std::uint64_t, (kVramCells >> kStampShift)> block;
+  std::array<std::uint64_t, (kVramCells >> kGroupShift)> group;
+};
+Stamps gVramStamps, gShadowStamps;  // the shadow's uses only its first part
+
 PcInterruptRoutine gBreakVector = nullptr;
 PcInterruptRoutine gDosBreakVector = nullptr;
 
@@ -53,6 +66,37 @@ void BootBreakRoutine() {}
 void BootDosBreakRoutine() { std::exit(255); }
 
 void Touch() { ++gGeneration; }
+
+bool InVram(const Word* p) {
+  return std::greater_equal<const Word*>()(p, gVram.data()) &&
+         std::less<const Word*>()(p, gVram.data() + kVramCells);
+}
+
+// The stamps of the buffer p points into, and p's cell index there.
+Stamps& StampsOf(const Word* p, std::size_t& index) {
+  if (InVram(p)) {
+    index = std::size_t(p - gVram.data());
+    return gVramStamps;
+  }
+  index = std::size_t(p - gShadow.data());
+  return gShadowStamps;
+}
+
+void StampAll(Stamps& s) {
+  s.block.fill(gGeneration);
+  s.group.fill(gGeneration);
+}
+
+// n cells from p on (all in one buffer) got new values.
+void Written(const Word* p, std::size_t n) {
+  Touch();
+  std::size_t i = 0;
+  Stamps& s = StampsOf(p, i);
+  for (std::size_t b = i >> kStampShift, e = (i + n - 1) >> kStampShift; b <= e; ++b)
+    s.block[b] = gGeneration;
+  for (std::size_t g = i >> kGroupShift, e = (i + n - 1) >> kGroupShift; g <= e; ++g)
+    s.group[g] = gGeneration;
+}
 
 // The cell word for seg:2*cell, or nil outside modelled memory.
 Word* CellPtr(Word seg, LongInt cell) {
@@ -196,6 +240,8 @@ void PcPowerOn(PcMachine machine, Byte rows) {
   gMouse.installed = true;
   ResetMouseDriver();
   Touch();
+  StampAll(gVramStamps);
+  StampAll(gShadowStamps);
 }
 
 PcAnswers& PcDetectAnswers() { return gAnswers; }
@@ -231,7 +277,7 @@ void PcWriteCell(Word seg, LongInt cell, Word value) {
   Word* p = CellPtr(seg, cell);
   if (p && *p != value) {
     *p = value;
-    Touch();
+    Written(p, 1);
   }
 }
 
@@ -275,7 +321,7 @@ void PcWriteCells(Word seg, LongInt cell, const Word* in, LongInt count) {
     const std::size_t bytes = std::size_t(count) * sizeof(Word);
     if (std::memcmp(p, in, bytes) != 0) {
       std::memmove(p, in, bytes);
-      Touch();
+      Written(p, std::size_t(count));
     }
     return;
   }
@@ -288,7 +334,7 @@ void PcWriteAttr(Word seg, LongInt cell, Byte attr) {
   const Word v = Word((*p & 0x00FF) | (Word(attr) << 8));
   if (*p != v) {
     *p = v;
-    Touch();
+    Written(p, 1);
   }
 }
 
@@ -505,6 +551,7 @@ Word PcVideoShadowQuery(Word seg) {
       gShadow[std::size_t(i)] = PcReadCell(seg, LongInt(i));
     gShadowInUse = true;
     Touch();
+    StampAll(gShadowStamps);
   }
   return gAnswers.shadowSeg;
 }
@@ -757,6 +804,48 @@ const Word* PcVisibleRow(int row) {
   const Word* p = CellPtr(seg, first);
   const Word* end = CellPtr(seg, first + Cols() - 1);
   return p && end == p + (Cols() - 1) ? p : nullptr;
+}
+
+const Word* PcVisibleScreen() {
+  return CellRun(PageSeg(gBios[kBiosActivePage]), 0, LongInt(Rows()) * Cols());
+}
+
+void PcRowsWrittenSince(std::uint64_t since, std::uint8_t* written) {
+  const Word seg = PageSeg(gBios[kBiosActivePage]);
+  const int cols = Cols(), rows = Rows();
+  if (const Word* screen = CellRun(seg, 0, LongInt(rows) * cols)) {
+    // The whole screen in one buffer: each block written since marks the
+    // rows it covers.
+    std::size_t i = 0;
+    const Stamps& s = StampsOf(screen, i);
+    std::memset(written, 0, std::size_t(rows));
+    const std::size_t end = i + std::size_t(rows) * cols;
+    for (std::size_t g = i >> kGroupShift; (g << kGroupShift) < end; ++g) {
+      if (s.group[g] <= since) continue;
+      const std::size_t first = std::max(g << (kGroupShift - kStampShift), i >> kStampShift);
+      const std::size_t last = std::min((g + 1) << (kGroupShift - kStampShift), ((end - 1) >> kStampShift) + 1);
+      for (std::size_t b = first; b < last; ++b) {
+        if (s.block[b] <= since) continue;
+        const std::size_t from = std::max(b << kStampShift, i) - i;
+        const std::size_t to = std::min((b + 1) << kStampShift, end) - i - 1;
+        for (std::size_t r = from / cols; r <= to / cols; ++r) written[r] = 1;
+      }
+    }
+    return;
+  }
+  for (int r = 0; r < rows; ++r) {
+    const Word* p = CellRun(seg, LongInt(r) * cols, cols);
+    if (!p) {
+      written[r] = 1;
+      continue;
+    }
+    std::size_t i = 0;
+    const Stamps& s = StampsOf(p, i);
+    std::uint64_t latest = 0;
+    for (std::size_t b = i >> kStampShift, e = (i + cols - 1) >> kStampShift; b <= e; ++b)
+      if (s.block[b] > latest) latest = s.block[b];
+    written[r] = latest > since;
+  }
 }
 
 PcCursorState PcCursor() {

@@ -263,6 +263,14 @@ Word PcVisibleCell(int row, int col);
 // not wholly in modelled memory (then read it cell by cell).
 const Word* PcVisibleRow(int row);
 
+// The displayed buffer as one run of PcScreenColumns() * PcScreenRows()
+// cell words; nil when it does not lie wholly in one buffer.
+const Word* PcVisibleScreen();
+// For each row of the screen (PcScreenRows() entries): 1 when a cell of it
+// may have been written since PcGeneration() was `since` (always for a row
+// not wholly in one buffer), else 0.
+void PcRowsWrittenSince(std::uint64_t since, std::uint8_t* written);
+
 // The hardware cursor as the CRT controller shows it.
 struct PcCursorState {
   bool visible;     // first line without bit 5 and not past the last line

@@ -438,7 +438,10 @@ bool TerminalHost::Leave() {
   return PcKeyCount() > keysBefore;
 }
 
-void TerminalHost::ForgetFrame() { InvalidateTerminal(writer_); }
+void TerminalHost::ForgetFrame() {
+  InvalidateTerminal(writer_);
+  ForgetPcFrame(frame_);
+}
 
 bool TerminalHost::HandleSignals() {
   if (gResumeFlag) {

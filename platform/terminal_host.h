@@ -79,7 +79,7 @@ class TerminalHost : public Host {
   int fd_ = -1;
   TerminalWriter writer_;
   InputPump pump_;
-  std::vector<Word> frame_;
+  PcFrameComposer frame_;
   std::string out_;
   std::uint64_t presentedGeneration_ = ~std::uint64_t(0);
   std::uint32_t bellsRung_ = 0;

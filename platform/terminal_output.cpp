@@ -526,6 +526,8 @@ void SetTerminalSize(TerminalWriter& w, int columns, int rows) {
 }
 
 void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
+  const std::uint64_t lastSerial = w.lastSerial;
+  w.lastSerial = 0;  // lastCells are f's only once every row is looked at
   if (f.columns > w.termColumns || f.rows > w.termRows) {
     if (!w.tooSmall) {
       ShowTooSmall(w, f, out);
@@ -553,7 +555,11 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
   const bool sameWords = !full && w.lastCells.size() == n && w.lastMono == f.mono;
   if (w.lastCells.size() != n) w.lastCells.assign(n, 0);
   w.lastMono = f.mono;
+  // Rows the composer says are as in the frame last shown need no look.
+  const std::uint8_t* changed =
+      sameWords && f.rowChanged && f.since != 0 && f.since == lastSerial ? f.rowChanged : nullptr;
   for (int r = 0; r < f.rows; ++r) {
+    if (changed && !changed[r]) continue;
     const std::size_t rowStart = std::size_t(r) * f.columns;
     const Word* cells = f.cells + rowStart;
     Word* last = w.lastCells.data() + rowStart;
@@ -602,6 +608,7 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
       }
     }
   }
+  w.lastSerial = f.serial;
   o.Room(Out::kCellRoom);
   CursorStyle style = f.cursorVisible ? f.cursorStyle : CursorStyle::Hidden;
   if (f.cursorRow < 0 || f.cursorRow >= f.rows || f.cursorCol < 0 || f.cursorCol >= f.columns)

@@ -39,6 +39,12 @@ struct TerminalFrame {
   bool cursorVisible = false;
   int cursorRow = 0, cursorCol = 0;  // from 0
   CursorStyle cursorStyle = CursorStyle::Thin;
+  // Which rows may differ from the frame numbered `since` (nonzero: may
+  // differ); nil: any row may. Used only when the writer's last frame was
+  // that one, so a writer that saw other frames meanwhile reads every row.
+  const std::uint8_t* rowChanged = nullptr;
+  std::uint64_t since = 0;   // 0: rowChanged is not relative to any frame
+  std::uint64_t serial = 0;  // this frame's number; 0: not numbered
 };
 
 struct TerminalWriter {
@@ -47,6 +53,7 @@ struct TerminalWriter {
   std::vector<std::uint32_t> front;     // how each cell looks on the terminal
   std::vector<Word> lastCells;          // the cell words of the last frame
   bool lastMono = false;
+  std::uint64_t lastSerial = 0;         // the number of the frame lastCells hold
   int frontColumns = 0, frontRows = 0;
   bool frontValid = false;              // false: the next frame redraws all
   bool tooSmall = false;                // the size message is up

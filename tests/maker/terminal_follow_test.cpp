@@ -18,17 +18,23 @@ class TerminalFollowTest : public MakerTest {
   void Follow() {
     InitTerminalWriter(writer, TerminalCaps{});
     host.onWait = [this](HeadlessHost&) {
-      std::vector<Word> cells;
+      // The kept frame, as the terminal host presents it: only the rows
+      // written since the last wait are read; it must equal a full compose.
       TerminalFrame frame;
-      ComposePcFrame(cells, frame, true);
+      ComposePcFrame(kept, frame, true);
       std::string out;
       RenderFrame(writer, frame, out);
       terminal.Feed(out);
-      ExpectShows(terminal, cells, frame.columns, frame.rows);
+      std::vector<Word> cells;
+      TerminalFrame full;
+      ComposePcFrame(cells, full, true);
+      EXPECT_EQ(kept.cells, cells);
+      ExpectShows(terminal, cells, full.columns, full.rows);
       ++waits;
     };
   }
   TerminalWriter writer;
+  PcFrameComposer kept;
   VirtualTerminal terminal{80, 25};
   int waits = 0;
 };
