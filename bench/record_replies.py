@@ -10,10 +10,11 @@ OUT holds blobs, each a 4-byte little-endian length and the bytes: the first
 frame, then one per key in order.
 """
 import argparse
-import importlib.util
+import runpy
 import os
 import struct
 import sys
+import types
 
 
 def main():
@@ -33,9 +34,8 @@ def main():
     if not cmd:
         ap.error('no command')
 
-    spec = importlib.util.spec_from_file_location('ttybench', a.tool)
-    tb = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(tb)
+    # The tool's own pty, keys and timing, loaded from its file.
+    tb = types.SimpleNamespace(**runpy.run_path(a.tool))
 
     blobs = []
 
