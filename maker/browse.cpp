@@ -4,7 +4,6 @@
 #include "engine/menu_draw.h"
 #include "engine/menu_model.h"
 #include "maker/dialogs.h"
-#include "util/strings.h"
 
 namespace tdms {
 

@@ -34,7 +34,7 @@ void ReframeTree(SubMenuDesc& S, const FrameArray& F) {
 }  // namespace
 
 void SetSubmenuFrame(const FrameArray& F, SubMenuDesc& S) {
-  if (!HideMenusForEdit()) return;
+  HideMenus();
   Reframe(S, F);
   ShowMenus();
 }
@@ -42,7 +42,7 @@ void SetSubmenuFrame(const FrameArray& F, SubMenuDesc& S) {
 void ApplyDefaultFrame() {
   if (!HasCurrentSubmenu()) return;
   SubMenuDesc& S = *UserMenu->Current;
-  if (!HideMenusForEdit()) return;
+  HideMenus();
   ReframeTree(S, EditorSettings.Frame);
   MarkChanged();
   ShowMenus();
@@ -51,7 +51,7 @@ void ApplyDefaultFrame() {
 void SetSubmenuOrientation(MenuOrientation O) {
   if (!RequireSubmenu()) return;
   SubMenuDesc& S = *UserMenu->Current;
-  if (!HideMenusForEdit()) return;
+  HideMenus();
   S.Orientation = O;
   S.Right = S.Left;
   S.Bottom = S.Top;

@@ -27,16 +27,6 @@ void SetHelpRowBelow(SubMenuDesc* S, Byte row) {
   for (ItemDesc* I = S->FirstItem; I; I = I->Next) SetHelpRowBelow(I->Child, row);
 }
 
-// The user's menu could not be had: carry on without one. A message that
-// was shown already is not followed by a second one.
-void GiveUpNewMenu(bool tell) {
-  if (UserMenu) DisposeMenu(UserMenu);
-  UserMenu = nullptr;
-  ClearSavedUserPath();
-  if (tell) ShowMessage("Unable to create new menu.");
-  ShowMenus();
-}
-
 }  // namespace
 
 void RestoreDefaults() { EditorSettings = kEditorSettingsStart; }
@@ -44,6 +34,28 @@ void RestoreDefaults() { EditorSettings = kEditorSettingsStart; }
 bool ConfirmAbandon() {
   if (MenuWritten) return true;
   return AskYesNo("Current menu not written to library. Abandon changes?");
+}
+
+bool MakeEmptyUserMenu() {
+  MenuStatus();
+  UserMenu = NewMenu(UserExitKeys(), nullptr);
+  if (MenuStatus() != MenuOk || !UserMenu) {
+    UserMenu = nullptr;
+    ShowMessage("Unable to create new menu.");
+    return false;
+  }
+  // A menu without its root would leave every later command on a menu that
+  // cannot hold an item. AddSubmenu has said why it failed.
+  if (AddSubmenu() != AddSubmenuResult::SubmenuAdded || !UserMenu->Current) {
+    MenuStatus();
+    DisposeMenu(UserMenu);
+    UserMenu = nullptr;
+    return false;
+  }
+  DrawSubMenu(*UserMenu->Current, nullptr);
+  EnterEmptyState();
+  MarkWritten();
+  return true;
 }
 
 bool NewCommand(CommandCode) {
@@ -55,21 +67,7 @@ bool NewCommand(CommandCode) {
   if (UserMenu) DisposeMenu(UserMenu);
   UserMenu = nullptr;
   ClearSavedUserPath();
-  UserMenu = NewMenu(UserExitKeys(), nullptr);
-  if (MenuStatus() != MenuOk || !UserMenu) {
-    GiveUpNewMenu(true);
-    return false;
-  }
-  // A menu without its root would leave every later command on a menu that
-  // cannot hold an item. AddSubmenu has said why it failed.
-  if (AddSubmenu() != AddSubmenuResult::SubmenuAdded || !UserMenu->Current) {
-    MenuStatus();
-    GiveUpNewMenu(false);
-    return false;
-  }
-  DrawSubMenu(*UserMenu->Current, nullptr);
-  EnterEmptyState();
-  MarkWritten();
+  MakeEmptyUserMenu();
   ShowMenus();
   return false;
 }

@@ -24,6 +24,12 @@ void RestoreDefaults();
 // "Current menu not written to library. Abandon changes?".
 bool ConfirmAbandon();
 
+// UserMenu := a new empty menu whose root is drawn, in the empty and
+// written states (New, and Read lib when the read fails). False, with no
+// user's menu and the reason shown, when it cannot be had. Call it while
+// the menus are hidden.
+bool MakeEmptyUserMenu();
+
 // Handlers of the command table.
 bool NewCommand(CommandCode code);
 bool DefaultFrameCommand(CommandCode code);        // 15..21

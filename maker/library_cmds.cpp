@@ -6,7 +6,6 @@
 #include "engine/replace_file.h"
 #include "maker/dialogs.h"
 #include "maker/global_cmds.h"
-#include "maker/struct_edit.h"
 #include "util/strings.h"
 
 namespace tdms {
@@ -53,23 +52,6 @@ void TakeSettingsFrom(const SubMenuDesc& root) {
   EditorSettings.Delay = root.Draw.ExplodeDelay;
 }
 
-// A new empty menu in place of one that could not be read, made as New
-// makes it. The menus are hidden while this runs.
-void MakeFreshUserMenu() {
-  MenuStatus();
-  UserMenu = NewMenu(UserExitKeys(), nullptr);
-  if (MenuStatus() != MenuOk || !UserMenu) {
-    UserMenu = nullptr;
-    ShowMessage("Unable to create new menu.");
-    return;
-  }
-  AddSubmenu();
-  MenuStatus();
-  if (UserMenu->Current) DrawSubMenu(*UserMenu->Current, nullptr);
-  EnterEmptyState();
-  MarkWritten();
-}
-
 // Counts what ReplaceWithNew reports, so that a failed replacement is not
 // followed by a word of success.
 int gReplaceMessages = 0;
@@ -105,7 +87,7 @@ void ReadLib() {
     if (read) DisposeMenu(read);
     MenuStatus();
     ShowMessage("Unable to read menu.");
-    MakeFreshUserMenu();
+    MakeEmptyUserMenu();
   } else {
     UserMenu = read;
     MarkWritten();

@@ -32,8 +32,8 @@ void PresentNow() {
   if (Host* host = ActiveHost()) host->Present();
 }
 
-// Shows text on the command help row and waits for Esc, so that a failure
-// is seen before the loop goes on. The next choice rewrites the row.
+// Shows text on the last row and waits for Esc when the menus could not be
+// built; unlike a message it stays on the screen at exit.
 void ReportOnHelpRow(const std::string& text) {
   Byte row = CommandHelpRow ? CommandHelpRow : Byte(ScreenHeight);
   std::string line = PadRight(text + " Press <Esc> to continue", Byte(ScreenWidth));
@@ -183,7 +183,7 @@ int MakerMain(const std::vector<std::string>& args) {
     // A choice cut short by an engine failure: report it rather than ask
     // again at once.
     if (exitChar == 0 && MenuErrorCode != MenuOk) {
-      ReportOnHelpRow(EngineFailureText(MenuStatus()));
+      ShowMessage(EngineFailureText(MenuStatus()));
       continue;
     }
     if (SubMenuDesc* S = CommandMenu->Current; S && S->CurrentItem)

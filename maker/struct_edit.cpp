@@ -45,7 +45,11 @@ bool ReplaceString(Byte*& slot, bool owned, const std::string& text) {
   return true;
 }
 
-AddSubmenuResult Refuse(AddSubmenuResult result);
+// Shows the words for a refusal and passes the result on.
+AddSubmenuResult Refuse(AddSubmenuResult result) {
+  ShowMessage(AddSubmenuMessage(result));
+  return result;
+}
 
 }  // namespace
 
@@ -60,15 +64,6 @@ std::string AddSubmenuMessage(AddSubmenuResult result) {
   }
   return "";
 }
-
-namespace {
-
-AddSubmenuResult Refuse(AddSubmenuResult result) {
-  ShowMessage(AddSubmenuMessage(result));
-  return result;
-}
-
-}  // namespace
 
 AddSubmenuResult AddSubmenu() {
   if (!UserMenu) return Refuse(AddSubmenuResult::SubmenuNoMenu);
@@ -117,16 +112,6 @@ AddSubmenuResult AddSubmenu() {
   S->Draw.ShadowMode = EditorSettings.ShadowMode;
   S->Draw.ExplodeDelay = EditorSettings.Delay;
   return AddSubmenuResult::SubmenuAdded;
-}
-
-bool HideMenusForEdit() {
-  HideMenus();
-  // A box still on the screen must keep the size its saved cells have.
-  if (!(UserMenu && UserMenu->Levels) && !(CommandMenu && CommandMenu->Levels)) return true;
-  Byte status = MenuStatus();
-  ShowMenus();
-  if (MenuErrorCode == MenuOk) MenuErrorCode = status;
-  return false;
 }
 
 void RecalcLayout(SubMenuDesc& S, bool replace) {
@@ -217,7 +202,7 @@ void AddItem(SubMenuDesc& S, const std::string& name, const std::string& help) {
 }
 
 void RemoveItem(SubMenuDesc& S) {
-  if (!HideMenusForEdit()) return;
+  HideMenus();
   if (ItemDesc* C = S.CurrentItem) {
     if (C->OwnsStrings) {
       DisposeString(C->Name);
@@ -312,7 +297,7 @@ bool ItemEditCommand(CommandCode) {
   std::string old = StringFromHeap(I->Name);
   std::string name = AskText("Item name: ", old, escaped);
   if (escaped || name == old) return false;
-  if (!HideMenusForEdit()) return false;
+  HideMenus();
   if (!ReplaceString(I->Name, I->OwnsStrings, name)) {
     ShowMenus();
     ShowMessage(kNoMemoryForName);
@@ -351,7 +336,7 @@ bool ItemHelpCommand(CommandCode) {
   std::string old = StringFromHeap(I->Help);
   std::string help = AskText("Help or EXEC CMD FOR KEY 151+: ", old, escaped);
   if (escaped || help == old) return false;
-  if (!HideMenusForEdit()) return false;
+  HideMenus();
   if (!ReplaceString(I->Help, I->OwnsStrings, help)) {
     ShowMenus();
     ShowMessage(kNoMemoryForHelp);

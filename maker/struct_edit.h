@@ -50,12 +50,6 @@ Byte FirstNonBlank(const std::string& text);
 inline constexpr const char kNoMemoryForName[] = "Unable to store name string.";
 inline constexpr const char kNoMemoryForHelp[] = "Unable to store help string.";
 
-// HideMenus before an edit that changes a box's size or layout. False when
-// not every level could be taken off the screen (no memory for the saved
-// list): the menus are shown again, the edit must be given up, and the
-// failure stays in MenuErrorCode for the main loop to report.
-bool HideMenusForEdit();
-
 // Handlers of the command table.
 bool SubmenuAddCommand(CommandCode code);  // 35
 bool TitleCommand(CommandCode code);       // 62
