@@ -273,7 +273,7 @@ TEST_F(FrameRecordsTest, ARemovedFrameExplodesWithoutFrameCharacters) {
   ASSERT_EQ(MenuStatus(), 0);
   StageWatcher host;
   host.Key(keys::kEsc);  // never read; keeps the script from running dry
-  RunHeadless(host, [&] {
+  HeadlessRun r = RunHeadless(host, [&] {
     DrawSubMenu(*s, nullptr);
     SetSubmenuFrame(kNone, *s);
     EXPECT_FALSE(s->Draw.Framed);
@@ -283,6 +283,7 @@ TEST_F(FrameRecordsTest, ARemovedFrameExplodesWithoutFrameCharacters) {
     EraseMenuLevels(UserMenu, saved);  // implodes
     RedrawMenuLevels(UserMenu, saved);  // explodes
   });
+  EXPECT_TRUE(r.returned) << "the run stopped before the explosion";
   EXPECT_GT(host.stages, 4) << "no explosion stages were seen";
   EXPECT_EQ(host.ffCells, 0);
   for (int c = 10; c <= 19; ++c) EXPECT_NE(host.CharAt(c, 5), 0xFF);
