@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace tdms {
@@ -68,17 +69,37 @@ bool SameFolded(const std::string& a, const std::string& b) {
   return UpcaseString(ca) == UpcaseString(cb);
 }
 
+// Whether directory entry `entry` is `name` but for case. `want` is name
+// folded once for the whole folder (wantText false: name is not code page
+// text). Entries in printable ASCII, nearly all of them, fold byte for
+// byte without a conversion.
+bool MatchesFolded(const char* entry, const std::string& name, const std::string& want,
+                   bool wantText) {
+  std::size_t len = 0;
+  bool plain = true;
+  for (; entry[len] != '\0'; ++len)
+    if (Byte(entry[len]) < 0x20 || Byte(entry[len]) > 0x7E) plain = false;
+  if (!plain || !wantText) return SameFolded(entry, name);
+  if (len != want.size()) return false;
+  for (std::size_t i = 0; i < len; ++i)
+    if (Upcase(Byte(entry[i])) != Byte(want[i])) return false;
+  return true;
+}
+
 // The spelling on disk of component `name` inside folder `dir`, when one
 // differs from it only in case; the first in byte order, so that a folder
 // holding both MENU.LIB and menu.lib answers the same one every time.
 bool FindFolded(const std::string& dir, const std::string& name, std::string& found) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return false;
+  std::string want;
+  const bool wantText = Utf8ToCp437(name, want);
+  if (wantText) want = UpcaseString(want);
   bool any = false;
   while (dirent* e = readdir(d)) {
-    std::string entry = e->d_name;
-    if (entry == "." || entry == "..") continue;
-    if (SameFolded(entry, name) && (!any || entry < found)) {
+    const char* entry = e->d_name;
+    if (std::strcmp(entry, ".") == 0 || std::strcmp(entry, "..") == 0) continue;
+    if (MatchesFolded(entry, name, want, wantText) && (!any || found.compare(entry) > 0)) {
       found = entry;
       any = true;
     }

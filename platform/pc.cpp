@@ -630,6 +630,22 @@ void PcTickModelOff() {
   if (std::int32_t(PcTick() - modelled) < 0) PcSetTick(modelled);
 }
 
+std::uint32_t PcTickModelReadsUntilChange(std::uint32_t limit) {
+  if (!gTickModel || limit == 0) return 0;
+  const std::int64_t step = gTickModelStepNs;
+  // The read that changes the tick is the one that takes the time left to
+  // the edge to zero or below.
+  const std::int64_t toChange =
+      step == 0 ? std::int64_t(limit) + 1 : (gTickModelLeftNs + step - 1) / step;
+  if (toChange > std::int64_t(limit)) {
+    gTickModelLeftNs -= std::int64_t(limit) * step;
+    return limit;
+  }
+  gTickModelLeftNs -= (toChange - 1) * step;
+  PcTick();
+  return std::uint32_t(toChange);
+}
+
 std::uint32_t PcTick() {
   if (gTickModel) {
     gTickModelLeftNs -= gTickModelStepNs;

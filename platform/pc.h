@@ -177,6 +177,9 @@ void PcSetTick(std::uint32_t tick);
 // never going back.
 void PcTickModelOn(std::uint32_t readNs);
 void PcTickModelOff();
+// Model time on: what up to `limit` reads of the tick do, stopping after the
+// first read that sees it change, without running them. Returns the reads.
+std::uint32_t PcTickModelReadsUntilChange(std::uint32_t limit);
 
 // Speaker: what ports 42h/43h/61h have been told.
 struct PcSpeakerState {

@@ -220,7 +220,9 @@ int Main(int argc, char** argv) {
     return UsageError("the library name " + o.args[0] + " cannot be written in code page 437");
   if (DefaultExtension(typed, "LIB").size() > kMaxStringLength)
     return UsageError("the library name is longer than 255 characters");
-  const std::string libName = UpcaseString(DefaultExtension(typed, "LIB"));
+  // The path as written: the file layer finds a spelling that differs only
+  // in case, but looks for it only where the written one is missing.
+  const std::string libName = DefaultExtension(typed, "LIB");
   if (o.args.size() == 2 && (!Utf8ToCp437(o.args[1], menuName) || menuName.empty()))
     return UsageError("the menu name " + o.args[1] + " cannot be written in code page 437");
 

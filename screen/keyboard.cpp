@@ -32,13 +32,6 @@ void RestoreBreakVector() {
 // pass takes on the processors this runs on.
 constexpr std::uint32_t kCalibrationReadNs = 2;
 
-// One wait pass: a count-down of 4, then one look at the tick byte.
-bool WaitPass(Byte v) {
-  volatile int count = 4;
-  while (count > 0) count = count - 1;
-  return Byte(PcTick()) == v;
-}
-
 }  // namespace
 
 void ResetKeyboardSettings() {
@@ -124,21 +117,17 @@ void Pause(Word ms) {
 }
 
 void CalibrateDelay() {
-  // Against model time, not the host clock: a pass costs a few nanoseconds
-  // here, so the loops end on their 65535-pass bounds (as on any fast PC)
-  // after well under a millisecond of processor time, with no clock reads.
-  // The first wait is bounded too: a clock that never ticks must not hang
-  // start-up.
+  // Against model time, not the host clock. Each pass's look at the tick
+  // advances model time by one read, so the passes that run before the byte
+  // changes are worked out, not counted one by one: 65535 passes of real
+  // count-downs cost milliseconds at every start for the same answer. A
+  // pass is far shorter than a tick / 65535, so the bound ends the count,
+  // as on any fast PC. The first wait is bounded too: a clock that never
+  // ticks must not hang start-up.
   PcTickModelOn(kCalibrationReadNs);
-  const Byte start = Byte(PcTick());
-  for (LongInt i = 0; i < 65535 && Byte(PcTick()) == start; ++i) {
-  }
-  const Byte v = Byte(PcTick());
-  LongInt passes = 0;
-  while (passes < 65535) {
-    ++passes;
-    if (!WaitPass(v)) break;
-  }
+  PcTick();
+  PcTickModelReadsUntilChange(65535);  // the wait for the tick byte to change
+  const LongInt passes = LongInt(PcTickModelReadsUntilChange(65535));
   PcTickModelOff();
   LoopsPerMs = Word(passes / 55);
 }

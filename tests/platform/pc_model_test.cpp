@@ -246,6 +246,54 @@ TEST(PcTimer, ModelTimeTicksByReadsWithoutTheHostClockAndNeverGoesBack) {
   SetActiveHost(nullptr);
 }
 
+// Working out a run of reads gives what doing them one by one gives: the
+// same count, the same tick and the same model time after it.
+TEST(PcTimer, ReadsUntilChangeMatchesReadingOneByOne) {
+  struct Case {
+    std::uint32_t stepNs;
+    std::uint32_t limit;
+    int warmReads;  // reads done before the run
+  } cases[] = {{2, 65535, 1},        {100000, 65535, 1}, {100000, 100, 1},
+               {100000, 549, 1},     {100000, 550, 1},   {100000, 551, 1},
+               {1000000, 55, 10},    {54925439, 3, 1},   {60000000, 5, 1},
+               {0, 1000, 1},         {100000, 0, 1},     {7, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.stepNs << " " << c.limit << " " << c.warmReads);
+    std::uint32_t counted = 0, tickAfter = 0, nextTick = 0;
+    for (bool worked : {false, true}) {
+      Clock clock;
+      SetActiveHost(&clock);
+      PcPowerOn();
+      PcTickModelOn(c.stepNs);
+      for (int i = 0; i < c.warmReads; ++i) PcTick();
+      const std::uint32_t before = PcBiosWord(kBiosTick);
+      std::uint32_t reads = 0;
+      if (worked) {
+        reads = PcTickModelReadsUntilChange(c.limit);
+      } else {
+        while (reads < c.limit) {
+          ++reads;
+          if (PcTick() != before) break;
+        }
+      }
+      const std::uint32_t after = PcBiosWord(kBiosTick);
+      // The next read shows where model time stands.
+      const std::uint32_t next = PcTick();
+      PcTickModelOff();
+      SetActiveHost(nullptr);
+      if (!worked) {
+        counted = reads;
+        tickAfter = after;
+        nextTick = next;
+      } else {
+        EXPECT_EQ(reads, counted);
+        EXPECT_EQ(after, tickAfter);
+        EXPECT_EQ(next, nextTick);
+      }
+    }
+  }
+}
+
 TEST(PcSpeaker, ChannelTwoTakesLowThenHighByte) {
   PcPowerOn();
   PcOutPort(0x43, 0xB6);

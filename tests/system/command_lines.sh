@@ -83,6 +83,17 @@ for run in "menumaker|1" "menumaker --keytest|1" "menurun T.LIB|255"; do
   done
 done
 
+# menurun takes the library's path as written and finds a spelling that
+# differs only in case: a found library gets as far as the terminal check.
+mkdir -p Sub && cp T.LIB Sub/Menus.Lib
+for name in Sub/Menus.Lib sub/menus SUB/MENUS.LIB Sub/Menus; do
+  TERM=dumb "$bin/menurun" "$name" </dev/null >out 2>err
+  grep -qF "cannot move the cursor" err || bad "menurun $name: the library is not found: $(cat err)"
+done
+TERM=dumb "$bin/menurun" Sub/Other </dev/null >out 2>err
+rc=$?
+[ "$rc" = 255 ] && grep -qF "Sub/Other.LIB" err || bad "menurun Sub/Other: exit $rc: $(cat err)"
+
 if [ "$failed" -ne 0 ]; then
   echo "$failed checks failed"
   exit 1
