@@ -58,8 +58,9 @@ struct Pen {
 };
 
 void PutDirect(Byte row, Byte col, Byte ch) {
-  if (AvoidSnow) {
-    // Wait for the start of a retrace, as every colour-buffer write does.
+  if (AvoidSnow && !(PcInPort(0x3DA) & 0x08)) {
+    // Outside vertical retrace: wait for the start of a horizontal one, as
+    // every colour-buffer write does.
     for (int i = 0; i < 65536 && (PcInPort(0x3DA) & 0x01); ++i) {
     }
     for (int i = 0; i < 65536 && !(PcInPort(0x3DA) & 0x01); ++i) {

@@ -221,6 +221,35 @@ TEST(ConsoleDevice, WritesIntoAMultitaskersShadowBuffer) {
   EXPECT_EQ(RowText(3, 2, 2), "^C");
 }
 
+// Reads of the CGA status port until one shows vertical retrace (bit 3).
+int ReadsUntilVerticalRetrace() {
+  int n = 1;
+  while (!(PcInPort(0x3DA) & 0x08)) ++n;
+  return n;
+}
+
+TEST(ConsoleDevice, ASnowSafeWriteDuringVerticalRetraceGoesAtOnce) {
+  StartScreen(PcMachine::kCga);
+  ASSERT_TRUE(AvoidSnow && DirectCursorOk && InTextMode);
+  // The model's status port shows vertical retrace once in every 8 reads;
+  // the one read a writer makes here is the next such read.
+  const int period = [] {
+    ReadsUntilVerticalRetrace();
+    return ReadsUntilVerticalRetrace();
+  }();
+  for (int i = 0; i < period - 1; ++i) PcInPort(0x3DA);
+  CursorToAbs(5, 3);
+  Write("x");
+  EXPECT_EQ(CharAt(3, 5), 'x');
+  // Only the read that saw the retrace was made: the next retrace is a
+  // whole period away.
+  EXPECT_EQ(ReadsUntilVerticalRetrace(), period);
+  // The string writer keeps the same rule.
+  for (int i = 0; i < period - 1; ++i) PcInPort(0x3DA);
+  PutString("y", 3, 6, 0x07);
+  EXPECT_EQ(ReadsUntilVerticalRetrace(), period);
+}
+
 TEST(ConsoleDevice, ResetsTheFillCharacterBeforeWriting) {
   StartScreen();
   CursorToAbs(1, 25);
