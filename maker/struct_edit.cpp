@@ -239,7 +239,6 @@ bool TitleCommand(CommandCode) {
   bool escaped = false;
   std::string text = AskText("Title: ", StringFromHeap(S->Header), escaped);
   HideMenus();
-  bool stored = true;
   if (!escaped) {
     if (text.empty()) {
       DisposeString(S->Header);
@@ -248,12 +247,12 @@ bool TitleCommand(CommandCode) {
       DisposeString(S->Header);
       S->Header = copy;
     } else {
-      stored = false;  // the old title stays
+      // The old title stays; said while the menus are still off.
+      ShowMessage("Unable to store header string.");
     }
   }
   MarkChanged();
   ShowMenus();
-  if (!stored) ShowMessage("Unable to store header string.");
   return false;
 }
 

@@ -749,6 +749,31 @@ TEST_F(StructEditTest, TitleIsCentredEscapeKeepsItAndAnEmptyTextRemovesIt) {
   AbandonAndExpectExit();
 }
 
+TEST_F(StructEditTest, ATitleThatCannotBeStoredIsReportedWhileBothMenusAreOff) {
+  AddItemByKeys("File", "f");
+  host.Key(keys::kLeft).TypeText("t").TypeText("Main");
+  Expect([&] {
+    // Hiding takes one node per open level; the title's copy comes next.
+    LongInt nodes = 0;
+    for (LevelNode* n = UserMenu->Levels; n; n = n->Next) ++nodes;
+    for (LevelNode* n = CommandMenu->Levels; n; n = n->Next) ++nodes;
+    HeapFailAfter(nodes + 1);
+  });
+  host.Key(keys::kEnter);
+  Expect([&] {
+    EXPECT_TRUE(HelpRowIs("Unable to store header string. Press <Esc> to continue"));
+    for (int row = 1; row <= 24; ++row)
+      EXPECT_EQ(At(1, row, 80), std::string(80, ' ')) << "row " << row;
+  });
+  host.Key(keys::kEsc);
+  Expect([&] {
+    EXPECT_EQ(UserMenu->Root->Header, nullptr);
+    EXPECT_EQ(At(1, 2, 8), "╔══════╗");
+    EXPECT_TRUE(WriteLibOffered());
+  });
+  AbandonAndExpectExit();
+}
+
 // ---------------------------------------------------------------------------
 // Remove and Kill.
 
