@@ -64,6 +64,9 @@ Byte ReadCommand(std::span<const Byte> table, KeyReader reader, Word& lastKey) {
   for (;;) {
     Word key = reader();
     lastKey = key;
+    // An extended key needs two bytes; one that no longer fits the buffer
+    // ends the sequence as no match.
+    if ((key & 0xFF) == 0 && n + 2 > kTypedMax) return 0;
     Byte b;
     if ((key & 0xFF) == 0) {
       typed[n++] = 0;
@@ -77,9 +80,9 @@ Byte ReadCommand(std::span<const Byte> table, KeyReader reader, Word& lastKey) {
     Word entry;
     MatchResult r = MatchKeys(table, typed, Word(n), command, entry);
     if (r == FullMatch) return command;
-    // A partial match that would outgrow the buffer (a table whose entries
-    // break the prefix rule) counts as no match.
-    if (r == PartialMatch && n <= kTypedMax - 2) continue;
+    // A partial match with the buffer full (a table whose entries break the
+    // prefix rule) counts as no match.
+    if (r == PartialMatch && n < kTypedMax) continue;
     return (n == 1 && b >= 0x20 && b != 0x7F) ? 1 : 0;
   }
 }

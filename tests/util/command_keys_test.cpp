@@ -89,6 +89,33 @@ TEST_F(CommandKeys, ReadCommandStopsWhenASequenceOutgrowsItsBuffer) {
   EXPECT_EQ(consumed, 3u);  // six key bytes
 }
 
+// Sequences of five and six key bytes fill the buffer but not beyond it, so
+// a patched table may bind them; one byte more is no match.
+TEST_F(CommandKeys, ReadCommandTakesSequencesUpToSixKeyBytes) {
+  const std::array<Byte, 20> t = {
+      7, 0x11, 0x0B, 0x11, 0x0B, 0x11, 0x0B, 30,  // six one-byte keys -> 30
+      6, 0x11, 0x00, 0x48, 0x00, 0x50, 31,        // ^Q Up Down -> 31
+      0, 0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    std::vector<Word> keys;
+    Byte command;
+  } cases[] = {
+      {"six one-byte keys", {kCtrlQ, 0x250B, kCtrlQ, 0x250B, kCtrlQ, 0x250B}, 30},
+      {"two extended keys after ^Q", {kCtrlQ, kUp, 0x5000}, 31},
+      {"an extended key that does not fit", {kCtrlQ, 0x250B, kCtrlQ, 0x250B, kCtrlQ, kUp}, 0},
+  };
+  for (const auto& c : cases) {
+    pending = c.keys;
+    pending.push_back(kEnter);  // must stay unread
+    consumed = 0;
+    Word last = 0;
+    EXPECT_EQ(ReadCommand(t, NextTestKey, last), c.command) << c.what;
+    EXPECT_EQ(consumed, c.keys.size()) << c.what;
+    EXPECT_EQ(last, c.keys.back()) << c.what;
+  }
+}
+
 TEST_F(CommandKeys, MatchKeys) {
   struct Case {
     std::vector<Byte> keys;
