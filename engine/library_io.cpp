@@ -217,7 +217,7 @@ void PackLibrary(const std::string& libName, const std::string& newName) {
     std::int64_t own = EntryOffset(dir, i);
     sizes[i] = EntryBlockSize(dir, i, fileSize);
     if (seenFree || own < LibFirstBlock || sizes[i] < 0) fits = false;
-    if (state == EntryState::Live) largest = std::max(largest, sizes[i]);
+    largest = std::max(largest, sizes[i]);
   }
   if (!fits) {
     MenuErrorCode = LibReadError;

@@ -287,6 +287,19 @@ TEST_F(LibraryIoTest, PackingWithoutMemoryForTheBufferLeavesAnEmptyFile) {
   EXPECT_EQ(HeapBlocksInUse(), 0) << "the copy buffer is freed";
 }
 
+TEST_F(LibraryIoTest, ThePackBufferIsSizedForTheLargestBlockObsoleteOnesIncluded) {
+  Menu big = Keep(BuildLarge(20));  // a block of about 10 KB
+  Menu small = Keep(BuildTagged("s"));
+  ASSERT_EQ(Write(big, "obs.lib", "a"), 0);
+  ASSERT_EQ(Write(small, "obs.lib", "a"), 0);  // the big block is now obsolete
+  InitHeap(4000);
+  EXPECT_EQ(Pack("obs.lib", "obs.$$$"), 1);
+  EXPECT_EQ(Slurp("obs.$$$"), "");
+  InitHeap(60000);
+  EXPECT_EQ(Pack("obs.lib", "obs.$$$"), 0);
+  EXPECT_EQ(ReadBack("obs.$$$", "a"), Describe(small));
+}
+
 TEST_F(LibraryIoTest, PackingRefusesADirectoryThatDoesNotFitTheFile) {
   Menu m = Keep(BuildTagged("x"));
   ASSERT_EQ(Write(m, "d.lib", "a"), 0);
