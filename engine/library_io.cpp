@@ -96,9 +96,8 @@ Menu ReadMenu(const std::string& libName, const std::string& menuName, ItemDispl
   }
   Menu m = nullptr;
   LongInt offset = EntryOffset(dir, index), size = 0;
-  // A block must lie behind the directory and inside the file.
-  if (DosFileSize(h, size) != DosOk || offset < LibFirstBlock || offset >= size ||
-      !SeekTo(h, offset)) {
+  // A block that starts past the end of the file has not even its kind byte.
+  if (DosFileSize(h, size) != DosOk || offset >= size || !SeekTo(h, offset)) {
     MenuErrorCode = LibReadError;
   } else {
     RecordSource source;
