@@ -96,9 +96,8 @@ Menu ReadMenu(const std::string& libName, const std::string& menuName, ItemDispl
   }
   Menu m = nullptr;
   LongInt offset = EntryOffset(dir, index), size = 0;
-  // A block must lie behind the directory and inside the file.
-  if (DosFileSize(h, size) != DosOk || offset < LibFirstBlock || offset >= size ||
-      !SeekTo(h, offset)) {
+  // A block that starts past the end of the file has not even its kind byte.
+  if (DosFileSize(h, size) != DosOk || offset >= size || !SeekTo(h, offset)) {
     MenuErrorCode = LibReadError;
   } else {
     RecordSource source;
@@ -217,7 +216,7 @@ void PackLibrary(const std::string& libName, const std::string& newName) {
     std::int64_t own = EntryOffset(dir, i);
     sizes[i] = EntryBlockSize(dir, i, fileSize);
     if (seenFree || own < LibFirstBlock || sizes[i] < 0) fits = false;
-    if (state == EntryState::Live) largest = std::max(largest, sizes[i]);
+    largest = std::max(largest, sizes[i]);
   }
   if (!fits) {
     MenuErrorCode = LibReadError;

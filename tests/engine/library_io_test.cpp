@@ -209,14 +209,29 @@ TEST_F(LibraryIoTest, ABlockThatEndsEarlyGivesFiveAndThePartRead) {
 
   // An entry whose offset lies outside the file reads nothing.
   LibraryDirectory dir = DirectoryOf(bytes);
-  for (LongInt offset : {LongInt(-5), LongInt(0), LongInt(182), LongInt(bytes.size()),
-                         LongInt(0x7FFFFFFF)}) {
+  for (LongInt offset : {LongInt(-5), LongInt(bytes.size()), LongInt(0x7FFFFFFF)}) {
     SetEntryOffset(dir, 1, offset);
     Spit("o.lib", std::string(dir.Bytes.begin(), dir.Bytes.end()) + bytes.substr(183));
     Byte status;
     EXPECT_EQ(ReadBack("o.lib", "100", &status), "nil") << offset;
     EXPECT_EQ(status, 5) << offset;
   }
+}
+
+TEST_F(LibraryIoTest, AnOffsetInsideTheDirectoryIsReadFromThere) {
+  Menu m = Keep(BuildTagged("x"));
+  ASSERT_EQ(Write(m, "z.lib", "100"), 0);
+  std::string bytes = Slurp("z.lib");
+  // Offset 0 meets the signature's length byte 0Ch: no record kind.
+  LibraryDirectory dir = DirectoryOf(bytes);
+  SetEntryOffset(dir, 1, 0);
+  Spit("z0.lib", std::string(dir.Bytes.begin(), dir.Bytes.end()) + bytes.substr(183));
+  Byte status;
+  EXPECT_EQ(ReadBack("z0.lib", "100", &status), "nil");
+  EXPECT_EQ(status, 8);
+  // The empty name finds the first free entry, whose offset is 0.
+  EXPECT_EQ(ReadBack("z.lib", "", &status), "nil");
+  EXPECT_EQ(status, 8);
 }
 
 TEST_F(LibraryIoTest, PackingKeepsLiveMenusInOrderAtNewOffsets) {
@@ -285,6 +300,19 @@ TEST_F(LibraryIoTest, PackingWithoutMemoryForTheBufferLeavesAnEmptyFile) {
   InitHeap(60000);
   EXPECT_EQ(Pack("mem.lib", "mem.$$$"), 0);
   EXPECT_EQ(HeapBlocksInUse(), 0) << "the copy buffer is freed";
+}
+
+TEST_F(LibraryIoTest, ThePackBufferIsSizedForTheLargestBlockObsoleteOnesIncluded) {
+  Menu big = Keep(BuildLarge(20));  // a block of about 10 KB
+  Menu small = Keep(BuildTagged("s"));
+  ASSERT_EQ(Write(big, "obs.lib", "a"), 0);
+  ASSERT_EQ(Write(small, "obs.lib", "a"), 0);  // the big block is now obsolete
+  InitHeap(4000);
+  EXPECT_EQ(Pack("obs.lib", "obs.$$$"), 1);
+  EXPECT_EQ(Slurp("obs.$$$"), "");
+  InitHeap(60000);
+  EXPECT_EQ(Pack("obs.lib", "obs.$$$"), 0);
+  EXPECT_EQ(ReadBack("obs.$$$", "a"), Describe(small));
 }
 
 TEST_F(LibraryIoTest, PackingRefusesADirectoryThatDoesNotFitTheFile) {
