@@ -28,8 +28,11 @@ bool FileExists(const std::string& name) {
 
 namespace {
 
+// Compared in upper case: file names are found whatever their case, so a
+// target spelt menus.bak is its own backup.
 bool OwnExtensionOk(const std::string& name) {
-  return name != ForceExtension(name, "BAK") && name != ForceExtension(name, "$$$");
+  const std::string upper = UpcaseString(name);
+  return upper != ForceExtension(upper, "BAK") && upper != ForceExtension(upper, "$$$");
 }
 
 }  // namespace

@@ -169,5 +169,30 @@ TEST_F(LibraryPackFilesTest, ALinkToABackupOrCopyNameIsAnInvalidName) {
   EXPECT_TRUE(fs::is_symlink("MENUS.LIB"));
 }
 
+// Names are found whatever their case, so a lower-case backup or copy
+// extension names the target itself: refused, and nothing is touched.
+TEST_F(LibraryPackFilesTest, ABackupOrCopyExtensionInAnyCaseIsAnInvalidName) {
+  fs::create_directory("WORK");
+  struct Case {
+    const char* name;  // as given
+    const char* file;  // on disk
+  } cases[] = {{"menus.bak", "menus.bak"},
+               {"Menus.Bak", "Menus.Bak"},
+               {"menus.$$$", "menus.$$$"},
+               {"WORK\\menus.bAk", "WORK/menus.bAk"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakePackable(c.file);
+    const std::string before = Slurp(c.file);
+    Shown.clear();
+    EXPECT_FALSE(ReplaceableName(c.name));
+    ReplaceWithNew(c.name);
+    EXPECT_EQ(Shown, std::vector<std::string>{std::string("Invalid name used: ") + c.name});
+    EXPECT_EQ(Slurp(c.file), before);
+    fs::remove(c.file);
+  }
+  EXPECT_TRUE(ReplaceableName("menus.lib"));
+}
+
 }  // namespace
 }  // namespace tdms::libtest
