@@ -47,26 +47,32 @@ std::string PadTo(std::string s, int width) {
   return s;
 }
 
+// Whether opening S saved the cell: its box, its shadow bands or its help
+// row. Anything written outside these would stay behind after the erase.
+bool SavedByOpening(const SubMenuDesc& S, int col, int row) {
+  if (col < 1 || row < 1 || col > ScreenWidth || row > ScreenHeight) return false;
+  if (S.HelpRow != 0 && row == S.HelpRow) return true;
+  if (S.Right < S.Left || S.Bottom < S.Top) return false;
+  if (col >= S.Left && col <= S.Right && row >= S.Top && row <= S.Bottom) return true;
+  if (!S.Draw.Shadowed) return false;
+  const int k = ShadowOffsetOf(S.Draw.ShadowMode);
+  if (col > S.Right && col <= S.Right + k && row >= S.Top && row <= S.Bottom) return true;
+  return row == S.Bottom + 1 && col >= S.Left + k && col <= S.Right + k;
+}
+
 // Writes characters [from, to) of text, which starts at column col of row,
-// keeping only the cells inside the box of S. The box is all that opening
-// it saved, so anything written past it would stay behind after the erase.
+// cut at the screen edge, skipping the cells that opening S did not save.
 void PutInBox(const SubMenuDesc& S, const std::string& text, std::size_t from,
               std::size_t to, int row, int col, Byte attr) {
-  const int left = std::max(int(S.Left), 1);
-  const int top = std::max(int(S.Top), 1);
-  const int right = std::min(int(S.Right), int(ScreenWidth));
-  const int bottom = std::min(int(S.Bottom), int(ScreenHeight));
-  if (row < top || row > bottom) return;
   to = std::min(to, text.size());
-  int first = col + int(from);
-  if (first < left) {
-    from += std::size_t(left - first);
-    first = left;
+  std::size_t k = from;
+  while (k < to) {
+    while (k < to && !SavedByOpening(S, col + int(k), row)) ++k;
+    std::size_t end = k;
+    while (end < to && SavedByOpening(S, col + int(end), row)) ++end;
+    if (end > k) PutString(text.substr(k, end - k), Byte(row), Byte(col + int(k)), attr);
+    k = end;
   }
-  const int room = right - first + 1;
-  if (room <= 0 || from >= to) return;
-  to = std::min(to, from + std::size_t(room));
-  PutString(text.substr(from, to - from), Byte(row), Byte(first), attr);
 }
 
 // Pushes sub in front of the list; false when no node can be had.

@@ -26,9 +26,8 @@ void ItemLayout(const SubMenuDesc& S, const ItemDesc& I, std::string& text,
 
 // Draws item I of S in its state (disabled, current, ordinary). The current
 // item also places the text cursor and writes its help on S's help row.
-// Only the cells inside the box of S are written: text that runs past the
-// box (a box cut short at the screen edge, or a long display text) is cut
-// there, so erasing the box leaves nothing behind.
+// Text is cut at the screen edge, and only cells that opening S saved (its
+// box, shadow and help row) are written, so erasing it leaves nothing behind.
 void DrawItem(SubMenuDesc& S, ItemDesc& I, ItemDisplayFunc display);
 
 // Opens the box of S: saves the help row and what the box and its shadow

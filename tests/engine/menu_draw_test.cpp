@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/window_effects.h"
@@ -668,7 +670,7 @@ void ExpectOnlyOwnedCellsChanged(const SubMenuDesc& s, const std::vector<Word>& 
       }
 }
 
-TEST_F(MenuDrawTest, BoxCutAtTheScreenEdgeKeepsItsItemsInsideAndErasesClean) {
+TEST_F(MenuDrawTest, BoxCutAtTheScreenEdgeKeepsItsItemsOnWhatItSavedAndErasesClean) {
   const std::string kLong = "A name far longer than the box";
   struct Case {
     const char* what;
@@ -729,8 +731,15 @@ TEST_F(MenuDrawTest, BoxCutAtTheScreenEdgeKeepsItsItemsInsideAndErasesClean) {
     ASSERT_EQ(int(s->Bottom), int(c.bottom));
     ExpectOnlyOwnedCellsChanged(*s, before);
 
-    // Each item shows as far as the box reaches, and at least one of them
-    // reaches past it.
+    // Each item shows as far as the screen edge on every cell the box or its
+    // shadow saved, and at least one of them reaches past the box.
+    const int k = ShadowOffset[c.shadowMode];
+    const auto inShadow = [&](int cl, int rw) {
+      if (!c.shadow) return false;
+      if (cl > s->Right && cl <= s->Right + k && rw >= s->Top && rw <= s->Bottom) return true;
+      return rw == s->Bottom + 1 && cl >= s->Left + k && cl <= s->Right + k;
+    };
+    std::set<std::pair<int, int>> written;  // shadow cells under item text
     bool pastTheBox = false;
     for (ItemDesc* i = s->FirstItem; i != nullptr; i = i->Next) {
       std::string text;
@@ -738,17 +747,21 @@ TEST_F(MenuDrawTest, BoxCutAtTheScreenEdgeKeepsItsItemsInsideAndErasesClean) {
       ItemLayout(*s, *i, text, row, col, sel);
       const int last = col + int(text.size()) - 1;
       pastTheBox = pastTheBox || row > s->Bottom || last > s->Right;
-      if (row > s->Bottom) continue;
-      for (int cl = col; cl <= std::min(last, int(s->Right)); ++cl)
+      if (row > ScreenHeight) continue;
+      for (int cl = col; cl <= std::min(last, int(ScreenWidth)); ++cl) {
+        const bool inBox = row <= s->Bottom && cl <= s->Right;
+        if (!inBox && !inShadow(cl, row)) continue;
+        if (!inBox) written.insert({cl, row});
         EXPECT_EQ(char(Cell(cl, row) & 0xFF), text[std::size_t(cl - col)])
             << "column " << cl << ", row " << row;
-      if (i == s->FirstItem && col + sel - 1 <= s->Right) {
+      }
+      if (i == s->FirstItem && col + sel - 1 <= s->Right && row <= s->Bottom) {
         EXPECT_EQ(AttrAt(col + sel - 1, row), kColors.SelCharColor);
       }
     }
     EXPECT_TRUE(pastTheBox);
 
-    // The shadow is whole: nothing was written over it.
+    // The rest of the shadow is whole.
     if (c.shadow) {
       const Byte shadow = s->Draw.ShadowAttr;
       const auto under = [&](int cl, int rw) {
@@ -756,17 +769,22 @@ TEST_F(MenuDrawTest, BoxCutAtTheScreenEdgeKeepsItsItemsInsideAndErasesClean) {
       };
       for (int rw = s->Top + 1; rw <= s->Bottom; ++rw) {
         if (c.shadowMode == 0) {
-          EXPECT_EQ(Cell(s->Right + 1, rw), Word(shadow << 8 | 0xDB)) << "row " << rw;
+          if (!written.count({s->Right + 1, rw})) {
+            EXPECT_EQ(Cell(s->Right + 1, rw), Word(shadow << 8 | 0xDB)) << "row " << rw;
+          }
         } else {
           for (int cl = s->Right + 1; cl <= s->Right + 2; ++cl)
-            EXPECT_EQ(Cell(cl, rw), Word(shadow << 8 | under(cl, rw))) << "row " << rw;
+            if (!written.count({cl, rw})) {
+              EXPECT_EQ(Cell(cl, rw), Word(shadow << 8 | under(cl, rw))) << "row " << rw;
+            }
         }
       }
-      const int k = ShadowOffset[c.shadowMode];
       for (int cl = s->Left + k; cl <= s->Right + k; ++cl) {
         const int rw = s->Bottom + 1;
-        EXPECT_EQ(Cell(cl, rw), Word(shadow << 8 | (c.shadowMode == 0 ? 0xDF : under(cl, rw))))
-            << "column " << cl;
+        if (!written.count({cl, rw})) {
+          EXPECT_EQ(Cell(cl, rw), Word(shadow << 8 | (c.shadowMode == 0 ? 0xDF : under(cl, rw))))
+              << "column " << cl;
+        }
       }
     }
 
@@ -774,6 +792,61 @@ TEST_F(MenuDrawTest, BoxCutAtTheScreenEdgeKeepsItsItemsInsideAndErasesClean) {
     EXPECT_EQ(Screen(), before);
     DisposeMenu(m);
     EXPECT_EQ(HeapBlocksInUse(), blocks);
+  }
+}
+
+TEST_F(MenuDrawTest, ItemTextRunsOverTheShadowUpToTheScreenEdge) {
+  // A shadowed box cut at column 78: item text goes on to the screen edge
+  // over the shadow, whose saved cells put the screen back on erase. A cell
+  // nothing saved (column 80 beside a one-column block shadow) stays as it
+  // was, so the erase leaves no text behind.
+  const std::string kLong = "A name far longer than the box";
+  struct Case {
+    const char* what;
+    Byte left, top;
+    MenuOrientation orientation;
+    Byte shadowMode;
+    int row, col;         // where the long item starts
+    int firstShown, lastShown;  // the columns that show its text
+  };
+  const std::vector<Case> cases = {
+      {"right, colour shadow", 66, 3, Vertical, 1, 4, 67, 67, 80},
+      {"right, block shadow", 66, 3, Vertical, 0, 4, 67, 67, 79},
+      {"bar on the shadow row, block shadow", 5, 24, Horizontal, 0, 25, 6, 6, 35},
+      {"bar on the shadow row, colour shadow", 5, 24, Horizontal, 1, 25, 6, 7, 35},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Menu m = NewMenu(CharSet{}, nullptr);
+    SubMenu(c.left, c.top, 0, c.orientation, kDouble, kColors, "");
+    MenuItem(kLong, 1, 3, 1, "");
+    PopSublevel();
+    ResetMenu(m);
+    DefaultShadowMode = c.shadowMode;
+    SetMenuMode(m, false, true, false);
+    SubMenuDesc* s = m->Root;
+    const std::vector<Word> before = Screen();
+    DrawSubMenu(*s, nullptr);
+    ASSERT_EQ(MenuStatus(), 0);
+    std::string text;
+    int row = 0, col = 0, sel = 0;
+    ItemLayout(*s, *s->FirstItem, text, row, col, sel);
+    ASSERT_EQ(row, c.row);
+    ASSERT_EQ(col, c.col);
+    const int last = std::min(80, col + int(text.size()) - 1);
+    for (int cl = c.col; cl <= last; ++cl) {
+      const Word was = before[std::size_t((row - 1) * 80 + cl - 1)];
+      if (cl >= c.firstShown && cl <= c.lastShown) {
+        EXPECT_EQ(Cell(cl, row),
+                  Word(MapAttr(kColors.SelectColor) << 8 | Byte(text[std::size_t(cl - col)])))
+            << "column " << cl;
+      } else {
+        EXPECT_EQ(Cell(cl, row), was) << "column " << cl;
+      }
+    }
+    EraseSubMenu(*s);
+    EXPECT_EQ(Screen(), before);
+    DisposeMenu(m);
   }
 }
 
