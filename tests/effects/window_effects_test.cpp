@@ -281,6 +281,33 @@ TEST_F(WindowEffectsTest, ToneRisesWhileExplodingFallsWhileImploding) {
   for (const auto& s : camera_.shots) EXPECT_FALSE(s.speaker.gateOn);
 }
 
+TEST_F(WindowEffectsTest, ToneOfStagesFromThirtyEightOnWrapsAboveHearing) {
+  // 79 columns: wHalf 38.95, 39 stages. Stage 38 asks for 1320 - 1330 Hz,
+  // which as a 16-bit word is 65526 Hz: timer divisor 1193180 / 65526.
+  WindowDrawRec d = BoxAt(1, 2, 79, 12);
+  ASSERT_EQ(PlanStages(d).Stages, 39);
+  const Word wrapped = Word(1193180 / 65526);
+  ExplodeWindow(d);
+  ASSERT_EQ(camera_.shots.size(), 20u);  // 38, 36, ..., 2, 0
+  EXPECT_TRUE(camera_.shots[0].speaker.gateOn);
+  EXPECT_EQ(camera_.shots[0].speaker.divisor, wrapped);
+  // Stage 36 is 60 Hz, audible again.
+  EXPECT_EQ(camera_.shots[1].speaker.divisor, Word(1193180 / 60));
+  EXPECT_FALSE(PcSpeaker().gateOn);
+
+  void* covers = nullptr;
+  ASSERT_TRUE(SaveRect(d.Left, d.Top, d.Right, d.Bottom, true, covers));
+  d.Covers = static_cast<Byte*>(covers);
+  camera_.shots.clear();
+  ImplodeWindow(d);
+  // 1, 3, ..., 37, 38: the last stage drawn is 38 again.
+  ASSERT_EQ(camera_.shots.size(), 20u);
+  EXPECT_EQ(camera_.shots.back().speaker.divisor, wrapped);
+  EXPECT_EQ(camera_.shots[18].speaker.divisor, Word(1193180 / 25));  // stage 37
+  EXPECT_FALSE(PcSpeaker().gateOn);
+  RestoreRect(d.Left, d.Top, d.Right, d.Bottom, true, covers);
+}
+
 TEST_F(WindowEffectsTest, AnimationTimeIsStagesDrawnTimesDelay) {
   struct Case {
     int w, h;
@@ -365,6 +392,42 @@ TEST_F(WindowEffectsTest, ShadowGeometryOfBothModes) {
 
     RestoreUnderShadow(d);
     EXPECT_EQ(Screen(), before);
+  }
+}
+
+TEST_F(WindowEffectsTest, ShadowCoversHoldTheBottomBandThenTheRightBand) {
+  // Box at columns 10..20, rows 5..8; every screen cell its own pair.
+  auto cellOf = [](int col, int row) {
+    return std::pair<Byte, Byte>(Byte(col), Byte(row));
+  };
+  for (Byte r = 1; r <= ScreenHeight; ++r)
+    for (Byte col = 1; col <= ScreenWidth; ++col)
+      PutString(std::string(1, char(cellOf(col, r).first)), r, col,
+                cellOf(col, r).second);
+  struct Case {
+    Byte mode;
+    std::vector<std::pair<int, int>> cells;  // (col, row) in buffer order
+  };
+  auto bands = [](int k) {
+    std::vector<std::pair<int, int>> v;
+    for (int c = 10 + k; c <= 20 + k; ++c) v.push_back({c, 9});
+    for (int r = 5; r <= 8; ++r)
+      for (int c = 21; c <= 20 + k; ++c) v.push_back({c, r});
+    return v;
+  };
+  for (const Case& c : {Case{0, bands(1)}, Case{1, bands(2)}}) {
+    SCOPED_TRACE("shadow mode " + std::to_string(c.mode));
+    WindowDrawRec d = BoxAt(10, 5, 11, 4);
+    d.ShadowMode = c.mode;
+    std::vector<Byte> room(c.cells.size() * 2, 0xEE);
+    d.ShadowCovers = room.data();
+    SaveUnderShadow(d);
+    std::vector<Byte> want;
+    for (const auto& [col, row] : c.cells) {
+      want.push_back(cellOf(col, row).first);
+      want.push_back(cellOf(col, row).second);
+    }
+    EXPECT_EQ(room, want);
   }
 }
 
