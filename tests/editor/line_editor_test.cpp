@@ -84,6 +84,48 @@ TEST_F(LineEditorTest, CommandsGiveTheirText) {
   }
 }
 
+TEST_F(LineEditorTest, StartPositionAndFirstCharRuleAreSettings) {
+  struct Case {
+    const char* name;
+    bool cursorToEnd;
+    bool clearOnFirstChar;
+    std::string entry;
+    std::vector<Word> keys;
+    std::string expected;
+    bool escaped;
+    std::string shown;  // the ten shown columns at the end
+  } cases[] = {
+      {"cursor on the first character: Right then a key", false, true, "hello",
+       {kRight, Ch('X'), kEnter}, "hXello", false, "hXello    "},
+      {"cursor on the first character: a first key still replaces", false, true,
+       "hello", {Ch('X'), kEnter}, "X", false, "X         "},
+      {"Restore puts the cursor on the first character", false, true, "hello",
+       {kEnd, Ch('Y'), Ctrl('R'), Ch('Z'), kEnter}, "Zhello", false, "Zhello    "},
+      {"no clearing: a first key is inserted at the end", true, false, "hello",
+       {Ch('X'), kEnter}, "helloX", false, "helloX    "},
+      {"no clearing, cursor at the start", false, false, "hello",
+       {Ch('X'), kEnter}, "Xhello", false, "Xhello    "},
+      // Cancel with a long entry: the field shows where the cursor goes.
+      {"Cancel shows the start of the entry", false, true, "abcdefghijklmno",
+       {kEnd, kEsc}, "abcdefghijklmno", true, "abcdefghij"},
+      {"Cancel shows the end of the entry", true, true, "abcdefghijklmno",
+       {kHome, kEsc}, "abcdefghijklmno", true, "ghijklmno "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    host = HeadlessHost();
+    EditOptions.cursorToEnd = c.cursorToEnd;
+    EditOptions.clearOnFirstChar = c.clearOnFirstChar;
+    EditOptions.visibleWidth = 10;
+    Script(c.keys);
+    Result r = Edit(c.entry, 30);
+    EXPECT_EQ(r.text, c.expected);
+    EXPECT_EQ(r.escaped, c.escaped);
+    EXPECT_EQ(Cells(kRow, kFieldCol, 10), c.shown);
+  }
+}
+
 TEST_F(LineEditorTest, TrimmingIsASetting) {
   EditOptions.trimBlanks = false;
   host.TypeText("  ab  ").Key(kEnter);

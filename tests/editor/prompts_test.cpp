@@ -156,6 +156,38 @@ TEST_F(PromptsTest, ANarrowFieldBeepsInsteadAndReopensAtOnce) {
   EXPECT_FALSE(r.escaped);
 }
 
+TEST_F(PromptsTest, TheMessageNeedsThirtyThreeColumns) {
+  // width = maxLen + 3 + 1 for the prompt "N: ".
+  struct Case {
+    Byte maxLen;
+    bool message;
+  } cases[] = {{29, true}, {28, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.maxLen));
+    SetUp();
+    host = HeadlessHost();
+    PutString(std::string(80, '#'), kRow, 1, 0x07);
+    const std::uint32_t bellsBefore = PcBellCount();
+    std::uint32_t bells = 0;
+    std::string row;
+    host.TypeText("x").Key(kEnter).Check([&] {
+      bells = PcBellCount();
+      row = Cells(kRow, kCol, 34);
+    });
+    if (c.message) host.Key(Ch('q'));  // ends the message's wait
+    host.Key(kBackspace).TypeText("4").Key(kEnter);
+    NumberResult r = Number(0, 0, 0, c.maxLen, "N: ");
+    EXPECT_EQ(r.value, 4);
+    if (c.message) {
+      EXPECT_EQ(bells, bellsBefore);
+      EXPECT_EQ(row, std::string(InvalidNumberMessage) + " #");
+    } else {
+      EXPECT_EQ(bells, bellsBefore + 1);
+      EXPECT_EQ(row, "N: x" + std::string(std::size_t(c.maxLen), ' ') + "##");
+    }
+  }
+}
+
 TEST_F(PromptsTest, CancelShowsTheOldValueAgain) {
   EditOptions.padChar = '.';
   host.TypeText("123").Key(kEsc);
