@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,12 @@ TEST_F(LineEditorTest, CommandsGiveTheirText) {
     SetUp();
     host = HeadlessHost();
     Script(c.keys);
+    const std::uint32_t bells = PcBellCount();
     Result r = Edit(c.entry, c.maxLen);
     EXPECT_EQ(r.text, c.expected);
     EXPECT_EQ(r.escaped, c.escaped);
     EXPECT_TRUE(host.ScriptEmpty());
+    EXPECT_EQ(PcBellCount(), bells) << "keys that do nothing make no sound";
     EXPECT_EQ(EditLastCommand, c.escaped ? EditCommand::Cancel : EditCommand::Accept);
   }
 }
