@@ -214,7 +214,10 @@ TEST_F(PackFaultsTest, EveryFailingWriteOrSeekOfPackingLeavesTheLibrary) {
     // when packing succeeded.
     PackLibrary("lib.lib", "lib.$$$");
     Byte status = MenuStatus();
-    EXPECT_TRUE(status == 5 || status == 6) << what << " gave " << int(status);
+    // Positioning: the library and then the copy for each block, so odd
+    // seeks are the library's (5) and even ones the copy's (6).
+    Byte want = f.seek && f.number % 2 == 1 ? 5 : 6;
+    EXPECT_EQ(status, want) << what;
     if (status == 0) ReplaceWithNew("LIB.LIB");
     EXPECT_EQ(Slurp("lib.lib"), original) << what;
     ExpectLibraryIntact("lib.lib", what);

@@ -83,19 +83,24 @@ std::vector<int> KindsOf(const std::string& s, Byte recordSize) {
 }
 
 TEST_F(LibraryFormatTest, StreamBytesFollowTheRecordLayout) {
-  CharSet keys;
-  keys.Add(27);
-  Menu m = Keep(NewMenu(keys, nullptr));
-  SubMenu(7, 6, 25, Horizontal, kDouble, kColorsA, "T");
-  MenuItem(" A ", 2, 2, 0x01020304, "h");
-  PopSublevel();
-  ASSERT_EQ(MenuStatus(), 0);
-  const SubMenuDesc* r = m->Root;
-  for (Byte size : {RecordSizeV2, RecordSizeV1}) {
-    std::string want = K0("\x1B") +
-                       K1(7, 6, r->Right, r->Bottom, 25, Horizontal, kDouble, kColorsA, "T", size) +
-                       K5(true, false, false, false, 15) + K2(2, 2, 0x01020304, " A ", "h") + K3 + K4;
-    EXPECT_EQ(StreamOf(m, size), want) << "record size " << int(size);
+  // A submenu without a header (nil) writes the empty string.
+  for (const std::string header : {"T", ""}) {
+    CharSet keys;
+    keys.Add(27);
+    Menu m = Keep(NewMenu(keys, nullptr));
+    SubMenu(7, 6, 25, Horizontal, kDouble, kColorsA, header);
+    MenuItem(" A ", 2, 2, 0x01020304, "h");
+    PopSublevel();
+    ASSERT_EQ(MenuStatus(), 0);
+    const SubMenuDesc* r = m->Root;
+    EXPECT_EQ(r->Header == nullptr, header.empty());
+    for (Byte size : {RecordSizeV2, RecordSizeV1}) {
+      std::string want =
+          K0("\x1B") +
+          K1(7, 6, r->Right, r->Bottom, 25, Horizontal, kDouble, kColorsA, header, size) +
+          K5(true, false, false, false, 15) + K2(2, 2, 0x01020304, " A ", "h") + K3 + K4;
+      EXPECT_EQ(StreamOf(m, size), want) << "record size " << int(size) << " header " << header;
+    }
   }
 }
 

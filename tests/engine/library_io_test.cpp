@@ -57,6 +57,30 @@ TEST_F(LibraryIoTest, ASecondWriteMakesTheFirstObsolete) {
   EXPECT_EQ(ReadBack("m.lib", "100"), Describe(second));
 }
 
+// The whole file, worked out by hand: the obsolete entry keeps the bytes
+// of its old name after the FFh.
+TEST_F(LibraryIoTest, TwoWritesOfOneNameGiveTheseBytes) {
+  Menu m = Keep(NewMenu(CharSet{}, nullptr));
+  SubMenu(1, 1, 0, Horizontal, kDouble, kColorsA, "");
+  MenuItem("A", 1, 1, 5, "");
+  PopSublevel();
+  ASSERT_EQ(MenuStatus(), 0);
+  ASSERT_EQ(Write(m, "t.lib", "100"), 0);
+  ASSERT_EQ(Write(m, "t.lib", "100"), 0);
+  const std::string block = std::string(
+      "\x00\x00"
+      "\x01\x01\x01\x04\x03\x00\x01\xC9\xC8\xBB\xBC\xCD\xBA\x0E\x2E\x03\x1E\x0B\x0E\x19\x78\x00"
+      "\x05\x01\x00\x00\x00\x0F\x00"
+      "\x02\x01\x01\x05\x00\x00\x00\x01" "A" "\x00"
+      "\x03\x04", 43);
+  std::string dir = "\x0CKVRAMENULIB2";
+  dir += std::string("\x01\xFF" "00", 4) + std::string(9, '\0') + std::string("\xB7\0\0\0", 4);
+  dir += std::string("\x03" "100", 4) + std::string(9, '\0') + std::string("\xE2\0\0\0", 4);
+  dir += std::string(8 * 17, '\0');
+  ASSERT_EQ(dir.size(), 183u);
+  EXPECT_EQ(Slurp("t.lib"), dir + block + block);
+}
+
 TEST_F(LibraryIoTest, TheEleventhWriteFindsTheDirectoryFullAndChangesNothing) {
   Menu m = Keep(BuildTagged("x"));
   for (int i = 0; i < 10; ++i)

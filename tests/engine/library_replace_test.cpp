@@ -72,6 +72,17 @@ TEST_F(LibraryReplaceTest, TheNewCopyTakesTheNameAndTheOldBecomesTheBackup) {
   }
 }
 
+// The dots of ".." belong to the folder: the extensions go on the file.
+TEST_F(LibraryReplaceTest, AParentFolderNameTakesTheExtensionsOnTheFile) {
+  Lay({{"WORK/MENUS", "old"}, {"WORK/MENUS.$$$", "new"}, {"WORK/MENUS.BAK", "older"}});
+  fs::create_directory("HERE");
+  fs::current_path("HERE");
+  ReplaceWithNew("..\\WORK\\MENUS");
+  fs::current_path("..");
+  EXPECT_EQ(Shown, std::vector<std::string>{});
+  EXPECT_EQ(Folder(), (Files{{"WORK/MENUS", "new"}, {"WORK/MENUS.BAK", "old"}}));
+}
+
 TEST_F(LibraryReplaceTest, ABackupOrTemporaryNameIsRefusedAndNothingIsTouched) {
   const Files files = {{"MENUS.LIB", "lib"}, {"MENUS.BAK", "bak"}, {"MENUS.$$$", "tmp"}};
   for (const char* name : {"MENUS.BAK", "MENUS.$$$", "menus.$$$"}) {
