@@ -1,5 +1,7 @@
 // Detection of adapter kind, rows, Hercules card, snow rule and buffer, and
 // the start-up of the layer.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -344,6 +346,31 @@ TEST(ConsoleConflict, ForeignInputDriverEndsTheProgram) {
   // Bound to the console device: no conflict.
   CheckConsoleConflict();
   SUCCEED();
+}
+
+// What the message puts on the screen, checked as the child ends.
+void ExpectConflictMessageOnScreen() {
+  const bool ok = RowText(4, 7, 19) == "CRT/KVCRT conflict " &&
+                  CursorRowAbs() == 5 && CursorColAbs() == 1;
+  if (!ok) {
+    std::fprintf(stderr, "screen row 4: [%s], cursor %d,%d\n",
+                 RowText(4, 1, 30).c_str(), CursorRowAbs(), CursorColAbs());
+    std::_Exit(4);
+  }
+}
+
+TEST(ConsoleConflict, MessageGoesToTheScreenAtTheCursorWithALineEnd) {
+  StartScreen();
+  EXPECT_EXIT(
+      {
+        CursorToAbs(7, 4);
+        std::atexit(ExpectConflictMessageOnScreen);
+        std::stringbuf foreign("x");
+        std::cin.rdbuf(&foreign);
+        CheckConsoleConflict();
+        std::exit(7);
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace
