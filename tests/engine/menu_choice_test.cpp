@@ -296,6 +296,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {K(kEnter), K(kRight), K(kRight), K(kEsc)}, 300, 27, 8, {kBar}, 300},
         KeyCase{"AutoOpenOpensNextChild", AutoOpen, {K(kEnter), K(kRight), K(kRight), K(kEnter)},
                 301, 13, 9, {kBar, kView}, 301},
+        // Right onto Edit leaves an open pending; the click opens View without
+        // using it; Right from View's pull-down reaches File, whose opening
+        // uses it up, so Down onto Save does not open Save's box.
+        KeyCase{"PendingOpenIsUsedUpByTheMoveAlongTheBar", AutoOpen,
+                {K(kEnter), K(kRight), Click(20, 2), K(kRight), K(kDown), K(keys::F(10))}, 102,
+                kF10Char, 1, {kBar, kFile}, 102},
         // Clicks.
         KeyCase{"ClickOpensAndChooses", nullptr, {Click(5, 2), Click(5, 5), Click(12, 6)}, 111, 13, 9,
                 {kBar, kFile, kSave}, 111},
