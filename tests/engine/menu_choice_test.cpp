@@ -415,7 +415,18 @@ TEST_F(MenuChoiceTest, HelpCallsTheHookWithTheCurrentKey) {
 }
 
 TEST_F(MenuChoiceTest, HelpWithoutHookDoesNothing) {
-  EXPECT_EQ(Choose({K(kEnter), K(keys::F(1)), K(kEnter)}), 101);
+  EXPECT_EQ(Choose({K(kEnter), K(keys::F(1)), K(keys::kMouseBoth), K(kEnter)}), 101);
+}
+
+TEST_F(MenuChoiceTest, EscBackToTheBarRestoresItsHighlightAndHelpLine) {
+  // Save's help line is on row 25 while the pull-down is open; closing it
+  // must put File's back along with File's highlight on the bar.
+  Choose({K(kEnter), K(kDown), K(kEsc), K(keys::F(10))});
+  EXPECT_EQ(OpenLevels(), (std::vector<LongInt>{kBar}));
+  EXPECT_EQ(screen.Row(25).substr(0, 10), "file help ");
+  EXPECT_EQ(screen.AttrAt(3, 2), kColors.SelectColor);
+  EXPECT_EQ(screen.AttrAt(11, 2), kColors.BodyColor);
+  EXPECT_EQ(m->Root->CurrentItem->Key, 100);
 }
 
 TEST_F(MenuChoiceTest, MovingTheHighlightShowsOnTheScreen) {
