@@ -221,6 +221,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {kBar, kFile, kSave}, 111},
         KeyCase{"UpOnFirstWrapsToLast", nullptr, {K(kEnter), K(kUp), K(kEnter)}, 104, 13, 9,
                 {kBar, kFile}, 104},
+        KeyCase{"DownOnLastWrapsToFirstSelectable", DisableOpen,
+                {K(kEnter), K(kEnd), K(kDown), K(keys::F(10))}, 102, kF10Char, 1,
+                {kBar, kFile}, 102},
+        KeyCase{"UpOnFirstWrapsToLastSelectable", DisableExit,
+                {K(kEnter), K(kUp), K(keys::F(10))}, 103, kF10Char, 1, {kBar, kFile}, 103},
+        KeyCase{"RightWrapsAlongBar", nullptr, {K(kRight), K(kRight), K(kRight), K(kEsc)}, 100,
+                27, 8, {kBar}, 100},
         KeyCase{"DownOnLastWrapsToFirst", nullptr,
                 {K(kEnter), K(kEnd), K(kDown), K(kEnter)}, 101, 13, 9, {kBar, kFile}, 101},
         KeyCase{"EndThenHome", nullptr, {K(kEnter), K(kEnd), K(kHome), K(kEnter)}, 101, 13, 9,
@@ -474,6 +481,89 @@ TEST_F(MenuChoiceTest, CursorComesBackAfterTheChoice) {
   EXPECT_EQ(CursorRowAbs(), 12);
   EXPECT_EQ(CursorStartLine(), 6);
   EXPECT_EQ(CursorEndLine(), 7);
+}
+
+TEST_F(MenuChoiceTest, CursorStaysShownWhenNotToBeHidden) {
+  SetCursorLines(6, 7);
+  MenuHideCursor = false;
+  static bool hiddenDuring;
+  hiddenDuring = true;
+  MenuKeyReader = [] {
+    hiddenDuring = (CursorStartLine() & 0x20) != 0;
+    return ScriptReader();
+  };
+  gScript.assign({K(kDown), K(kEnter)});
+  EXPECT_EQ(MenuChoice(m, selectKey), 101);
+  EXPECT_FALSE(hiddenDuring);
+  EXPECT_EQ(CursorStartLine(), 6);
+}
+
+// The pointer and button chords while a choice runs, and what is left after.
+bool gVisibleDuring, gChordsDuring;
+Word MouseWatchingReader() {
+  gVisibleDuring = MouseVisible;
+  gChordsDuring = ButtonChords;
+  return ScriptReader();
+}
+
+TEST_F(MenuChoiceTest, WithTheMouseOnThePointerShowsAndChordsCountWhileChoosing) {
+  PcSetMouseInstalled(true);
+  MouseReset();
+  ASSERT_TRUE(MouseFound);
+  EnableMenuMouse();
+  EXPECT_EQ(MenuKeyReader, &NextKeyOrClick);
+  EXPECT_TRUE(MenuMouseEnabled);
+  EXPECT_TRUE(MouseEventsOn);
+
+  for (bool visibleBefore : {false, true}) {
+    if (visibleBefore) MouseOn();
+    else MouseOff();
+    ButtonChords = false;
+    gVisibleDuring = gChordsDuring = false;
+    MenuKeyReader = MouseWatchingReader;
+    EXPECT_EQ(Choose({K(kDown), K(keys::F(10))}), 101);
+    EXPECT_TRUE(gVisibleDuring) << visibleBefore;
+    EXPECT_TRUE(gChordsDuring) << visibleBefore;
+    EXPECT_EQ(MouseVisible, visibleBefore);
+    EXPECT_FALSE(ButtonChords);
+    EraseMenu(m, false);
+  }
+  MouseOff();
+  ButtonChords = true;
+}
+
+TEST_F(MenuChoiceTest, WithTheMouseOffTheChoiceLeavesPointerAndChordsAlone) {
+  PcSetMouseInstalled(true);
+  MouseReset();
+  ASSERT_TRUE(MouseFound);
+  ButtonChords = false;
+  gVisibleDuring = gChordsDuring = true;
+  MenuKeyReader = MouseWatchingReader;
+  EXPECT_EQ(Choose({K(kDown), K(keys::F(10))}), 101);
+  EXPECT_FALSE(gVisibleDuring);
+  EXPECT_FALSE(gChordsDuring);
+  EXPECT_FALSE(MouseVisible);
+  ButtonChords = true;
+}
+
+TEST_F(MenuChoiceTest, EnableMenuMouseWithoutAMouseChangesNothing) {
+  ASSERT_FALSE(MouseFound);
+  EnableMenuMouse();
+  EXPECT_EQ(MenuKeyReader, &ScriptReader);
+  EXPECT_FALSE(MenuMouseEnabled);
+  EXPECT_FALSE(MouseEventsOn);
+}
+
+// Click cells are relative to the mouse window; the hit test needs the
+// absolute cell, so the window's corner is added back.
+TEST_F(MenuChoiceTest, ClickInAnOffsetMouseWindowHitsTheAbsoluteCell) {
+  PcSetMouseInstalled(true);
+  MouseReset();
+  SetMouseRect(3, 2, 80, 25);
+  ASSERT_EQ(MouseColLo, 2);
+  ASSERT_EQ(MouseRowLo, 1);
+  EXPECT_EQ(Choose({Click(20, 2), Click(24, 5)}), 302);
+  EXPECT_EQ(OpenLevels(), (std::vector<LongInt>{kBar, kView}));
 }
 
 // ---------------------------------------------------------------------------
