@@ -402,6 +402,35 @@ TEST_F(MenuChoiceTest, FailureWhileOpeningEndsTheChoice) {
   EraseMenu(m, false);
 }
 
+// The File pull-down's help row or box cannot be saved: the choice ends at
+// its next pass with 0 and character 0, and what did open stays open.
+TEST_F(MenuChoiceTest, SaveBufferFailureWhileOpeningEndsTheChoice) {
+  Choose({K(keys::F(10))});
+  const std::string barOnly = screen.ScreenText();
+  for (LongInt failing : {2, 3}) {  // after the level node: help row, box
+    static LongInt fail;
+    fail = failing;
+    gScript.assign({K(kEnter), K(kEnter)});
+    gReads = 0;
+    MenuKeyReader = [] {
+      Word w = ScriptReader();
+      HeapFailAfter(fail);
+      return w;
+    };
+    EXPECT_EQ(MenuChoice(m, selectKey), 0) << failing;
+    EXPECT_EQ(selectKey, 0) << failing;
+    EXPECT_EQ(gReads, 1) << failing;
+    HeapFailAfter(0);
+    EXPECT_EQ(MenuStatus(), 1) << failing;
+    EXPECT_TRUE(m->Displayed);
+    EXPECT_NE(screen.Row(2).find(" File "), std::string::npos) << failing;
+    EraseMenu(m, false);
+    Choose({K(keys::F(10))});
+    EXPECT_EQ(screen.ScreenText(), barOnly) << failing;
+    EXPECT_EQ(OpenLevels(), (std::vector<LongInt>{kBar})) << failing;
+  }
+}
+
 TEST_F(MenuChoiceTest, ItemHookFollowsEveryMove) {
   DisableAllButOpen(m);
   Choose({K(kEnter), K(kDown), K(kEsc), K(kRight), K(kEsc)});
