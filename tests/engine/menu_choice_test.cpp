@@ -219,6 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"DownOnBarOpensThenNestedBox", nullptr,
                 {K(kDown), K(kDown), K(kEnter), K(kEnter)}, 111, 13, 9,
                 {kBar, kFile, kSave}, 111},
+        KeyCase{"UpOnBarOpensThenChooses", nullptr, {K(kUp), K(kEnter)}, 101, 13, 9,
+                {kBar, kFile}, 101},
         KeyCase{"UpOnFirstWrapsToLast", nullptr, {K(kEnter), K(kUp), K(kEnter)}, 104, 13, 9,
                 {kBar, kFile}, 104},
         KeyCase{"DownOnLastWrapsToFirstSelectable", DisableOpen,
@@ -365,6 +367,61 @@ TEST_F(MenuChoiceTest, ClickBesideABoxCutAtTheEdgeMissesTheHiddenText) {
     EXPECT_EQ(MenuChoice(w, selectKey), c.chosen);
     EXPECT_TRUE(gScript.empty());
     EXPECT_EQ(w->Root->Right, 78);
+    ResetMenu(w);
+  }
+  DisposeMenu(w);
+}
+
+// Moves between boxes stacked on boxes, and a bar opened from a box:
+//   root box: A 1 (opens box VA), B 2
+//   VA: X 11 (opens bar HX), Y 12 (opens box VY), W 13
+//   HX: P 111, Q 112          VY: Z 121
+TEST_F(MenuChoiceTest, MovesInBoxesUnderBoxesAndInABarUnderABox) {
+  Menu w = NewMenu(CharSet{}, nullptr);
+  SubMenu(1, 1, 25, Vertical, kDouble, kColors, "");
+  MenuItem("A", 1, 1, 1, "");
+  SubMenu(5, 2, 25, Vertical, kDouble, kColors, "");
+  MenuItem("X", 1, 1, 11, "");
+  SubMenu(10, 3, 25, Horizontal, kDouble, kColors, "");
+  MenuItem("P", 1, 1, 111, "");
+  MenuItem("Q", 3, 1, 112, "");
+  PopSublevel();
+  MenuItem("Y", 2, 1, 12, "");
+  SubMenu(10, 4, 25, Vertical, kDouble, kColors, "");
+  MenuItem("Z", 1, 1, 121, "");
+  PopSublevel();
+  MenuItem("W", 3, 1, 13, "");
+  PopSublevel();
+  MenuItem("B", 2, 1, 2, "");
+  PopSublevel();
+  ResetMenu(w);
+  ASSERT_EQ(MenuStatus(), 0);
+
+  struct Case {
+    const char* what;
+    std::vector<ScriptKey> script;
+    LongInt chosen;
+    std::size_t levels;
+  } cases[] = {
+      {"Left in a box under a box opens the child", {K(kEnter), K(kLeft), K(kEnter)}, 111, 3},
+      {"Right in a box under a box opens the child", {K(kEnter), K(kRight), K(kEnter)}, 111, 3},
+      {"Right on an item without a child does nothing",
+       {K(kEnter), K(kUp), K(kRight), K(kEnter)}, 13, 2},
+      {"Left in the bar moves along it", {K(kEnter), K(kRight), K(kLeft), K(kEnter)}, 112, 3},
+      {"Down in the bar moves the box below and opens", {K(kEnter), K(kRight), K(kDown),
+       K(kEnter)}, 121, 3},
+      {"Up in the bar moves the box above, wrapping", {K(kEnter), K(kRight), K(kUp),
+       K(kEnter)}, 13, 2},
+      {"Up on the root box wraps", {K(kUp), K(kEnter)}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    gScript.assign(c.script.begin(), c.script.end());
+    EXPECT_EQ(MenuChoice(w, selectKey), c.chosen) << c.what;
+    EXPECT_TRUE(gScript.empty()) << c.what;
+    std::size_t levels = 0;
+    for (LevelNode* n = w->Levels; n; n = n->Next) ++levels;
+    EXPECT_EQ(levels, c.levels) << c.what;
+    EraseMenu(w, false);
     ResetMenu(w);
   }
   DisposeMenu(w);
