@@ -667,6 +667,28 @@ TEST_F(MenuChoiceTest, SelectOnTheCurrentLevelOnlyMovesTheHighlight) {
   EXPECT_EQ(gHookKeys, (std::vector<LongInt>{103}));
 }
 
+// Reopened along the path, the screen is what the keys that lead there
+// would have left: the File pull-down gone, View's open with Full lit.
+TEST_F(MenuChoiceTest, SelectIntoAnotherBranchLeavesTheScreenTheKeysWould) {
+  auto cells = [this] {
+    std::vector<int> out;
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) out.push_back(screen.CharAt(c, r) << 8 | screen.AttrAt(c, r));
+    return out;
+  };
+  Choose({K(kLeft), K(kDown), K(kDown), K(keys::F(10))});
+  ASSERT_EQ(CurrentKey(), 302);
+  const std::vector<int> byKeys = cells();
+  EraseMenu(m, false);
+  ResetMenu(m);
+
+  Choose({K(kEnter), K(kDown), K(keys::F(10))});
+  gHookKeys.clear();
+  SelectMenuItem(m, 302);
+  EXPECT_EQ(cells(), byKeys);
+  EXPECT_EQ(gHookKeys, (std::vector<LongInt>{302}));
+}
+
 struct SelectCase {
   const char* name;
   void (*prepare)(Menu);
