@@ -427,6 +427,39 @@ TEST_F(MenuChoiceTest, MovesInBoxesUnderBoxesAndInABarUnderABox) {
   DisposeMenu(w);
 }
 
+std::string ShoutingItems(const std::string& text, LongInt) {
+  std::string out = text;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 0x20);
+  return out;
+}
+
+// Every choice and every selection draws with its own menu's display
+// function, whatever another menu left in effect.
+TEST_F(MenuChoiceTest, ItemsAreDrawnWithTheMenusOwnDisplayFunction) {
+  m->UserProc = ShoutingItems;
+  auto rowText = [this](int row) {
+    std::string t;
+    for (int c = 3; c <= 9; ++c) t += char(screen.CharAt(c, row));
+    return t;
+  };
+  MenuDisplayProc = nullptr;
+  Choose({K(kEnter), K(keys::F(10))});
+  EXPECT_EQ(rowText(4), " OPEN  ");
+  EXPECT_EQ(rowText(5), " SAVE  ");
+  EXPECT_EQ(rowText(2).substr(0, 6), " FILE ");
+
+  MenuDisplayProc = nullptr;  // as another menu without one would leave it
+  Choose({K(kDown), K(keys::F(10))});
+  EXPECT_EQ(rowText(4), " OPEN  ");
+  EXPECT_EQ(rowText(5), " SAVE  ");
+
+  MenuDisplayProc = nullptr;
+  SelectMenuItem(m, 103);
+  EXPECT_EQ(rowText(5), " SAVE  ");
+  EXPECT_EQ(rowText(6), " CLOSE ");
+}
+
 TEST_F(MenuChoiceTest, SecondChoiceResumesWhereTheFirstEnded) {
   EXPECT_EQ(Choose({K(kEnter), K(kDown), K(kDown), K(kEnter)}), 103);
   EXPECT_EQ(Choose({K(kDown), K(kEnter)}), 104);
