@@ -275,6 +275,10 @@ void Perform(Choice& c, Action action) {
       SubMenuDesc* parent = M->Current;
       if (!parent || !parent->CurrentItem) return;
       MakeCurrent(parent, StepItem(parent, action == Action::ParentNext));
+      // The move along the parent is an ordinary one: a pending open is
+      // used up (and cleared) by it before the child opens.
+      PendingCheck(M, parent);
+      if (M->Current != parent) return;
       if (parent->CurrentItem->Child)
         OpenChild(M, parent->CurrentItem->Child);
       else if (MenuAutoOpen)

@@ -219,8 +219,17 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"DownOnBarOpensThenNestedBox", nullptr,
                 {K(kDown), K(kDown), K(kEnter), K(kEnter)}, 111, 13, 9,
                 {kBar, kFile, kSave}, 111},
+        KeyCase{"UpOnBarOpensThenChooses", nullptr, {K(kUp), K(kEnter)}, 101, 13, 9,
+                {kBar, kFile}, 101},
         KeyCase{"UpOnFirstWrapsToLast", nullptr, {K(kEnter), K(kUp), K(kEnter)}, 104, 13, 9,
                 {kBar, kFile}, 104},
+        KeyCase{"DownOnLastWrapsToFirstSelectable", DisableOpen,
+                {K(kEnter), K(kEnd), K(kDown), K(keys::F(10))}, 102, kF10Char, 1,
+                {kBar, kFile}, 102},
+        KeyCase{"UpOnFirstWrapsToLastSelectable", DisableExit,
+                {K(kEnter), K(kUp), K(keys::F(10))}, 103, kF10Char, 1, {kBar, kFile}, 103},
+        KeyCase{"RightWrapsAlongBar", nullptr, {K(kRight), K(kRight), K(kRight), K(kEsc)}, 100,
+                27, 8, {kBar}, 100},
         KeyCase{"DownOnLastWrapsToFirst", nullptr,
                 {K(kEnter), K(kEnd), K(kDown), K(kEnter)}, 101, 13, 9, {kBar, kFile}, 101},
         KeyCase{"EndThenHome", nullptr, {K(kEnter), K(kEnd), K(kHome), K(kEnter)}, 101, 13, 9,
@@ -296,6 +305,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {K(kEnter), K(kRight), K(kRight), K(kEsc)}, 300, 27, 8, {kBar}, 300},
         KeyCase{"AutoOpenOpensNextChild", AutoOpen, {K(kEnter), K(kRight), K(kRight), K(kEnter)},
                 301, 13, 9, {kBar, kView}, 301},
+        // Right onto Edit leaves an open pending; the click opens View without
+        // using it; Right from View's pull-down reaches File, whose opening
+        // uses it up, so Down onto Save does not open Save's box.
+        KeyCase{"PendingOpenIsUsedUpByTheMoveAlongTheBar", AutoOpen,
+                {K(kEnter), K(kRight), Click(20, 2), K(kRight), K(kDown), K(keys::F(10))}, 102,
+                kF10Char, 1, {kBar, kFile}, 102},
         // Clicks.
         KeyCase{"ClickOpensAndChooses", nullptr, {Click(5, 2), Click(5, 5), Click(12, 6)}, 111, 13, 9,
                 {kBar, kFile, kSave}, 111},
@@ -357,6 +372,94 @@ TEST_F(MenuChoiceTest, ClickBesideABoxCutAtTheEdgeMissesTheHiddenText) {
   DisposeMenu(w);
 }
 
+// Moves between boxes stacked on boxes, and a bar opened from a box:
+//   root box: A 1 (opens box VA), B 2
+//   VA: X 11 (opens bar HX), Y 12 (opens box VY), W 13
+//   HX: P 111, Q 112          VY: Z 121
+TEST_F(MenuChoiceTest, MovesInBoxesUnderBoxesAndInABarUnderABox) {
+  Menu w = NewMenu(CharSet{}, nullptr);
+  SubMenu(1, 1, 25, Vertical, kDouble, kColors, "");
+  MenuItem("A", 1, 1, 1, "");
+  SubMenu(5, 2, 25, Vertical, kDouble, kColors, "");
+  MenuItem("X", 1, 1, 11, "");
+  SubMenu(10, 3, 25, Horizontal, kDouble, kColors, "");
+  MenuItem("P", 1, 1, 111, "");
+  MenuItem("Q", 3, 1, 112, "");
+  PopSublevel();
+  MenuItem("Y", 2, 1, 12, "");
+  SubMenu(10, 4, 25, Vertical, kDouble, kColors, "");
+  MenuItem("Z", 1, 1, 121, "");
+  PopSublevel();
+  MenuItem("W", 3, 1, 13, "");
+  PopSublevel();
+  MenuItem("B", 2, 1, 2, "");
+  PopSublevel();
+  ResetMenu(w);
+  ASSERT_EQ(MenuStatus(), 0);
+
+  struct Case {
+    const char* what;
+    std::vector<ScriptKey> script;
+    LongInt chosen;
+    std::size_t levels;
+  } cases[] = {
+      {"Left in a box under a box opens the child", {K(kEnter), K(kLeft), K(kEnter)}, 111, 3},
+      {"Right in a box under a box opens the child", {K(kEnter), K(kRight), K(kEnter)}, 111, 3},
+      {"Right on an item without a child does nothing",
+       {K(kEnter), K(kUp), K(kRight), K(kEnter)}, 13, 2},
+      {"Left in the bar moves along it", {K(kEnter), K(kRight), K(kLeft), K(kEnter)}, 112, 3},
+      {"Down in the bar moves the box below and opens", {K(kEnter), K(kRight), K(kDown),
+       K(kEnter)}, 121, 3},
+      {"Up in the bar moves the box above, wrapping", {K(kEnter), K(kRight), K(kUp),
+       K(kEnter)}, 13, 2},
+      {"Up on the root box wraps", {K(kUp), K(kEnter)}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    gScript.assign(c.script.begin(), c.script.end());
+    EXPECT_EQ(MenuChoice(w, selectKey), c.chosen) << c.what;
+    EXPECT_TRUE(gScript.empty()) << c.what;
+    std::size_t levels = 0;
+    for (LevelNode* n = w->Levels; n; n = n->Next) ++levels;
+    EXPECT_EQ(levels, c.levels) << c.what;
+    EraseMenu(w, false);
+    ResetMenu(w);
+  }
+  DisposeMenu(w);
+}
+
+std::string ShoutingItems(const std::string& text, LongInt) {
+  std::string out = text;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 0x20);
+  return out;
+}
+
+// Every choice and every selection draws with its own menu's display
+// function, whatever another menu left in effect.
+TEST_F(MenuChoiceTest, ItemsAreDrawnWithTheMenusOwnDisplayFunction) {
+  m->UserProc = ShoutingItems;
+  auto rowText = [this](int row) {
+    std::string t;
+    for (int c = 3; c <= 9; ++c) t += char(screen.CharAt(c, row));
+    return t;
+  };
+  MenuDisplayProc = nullptr;
+  Choose({K(kEnter), K(keys::F(10))});
+  EXPECT_EQ(rowText(4), " OPEN  ");
+  EXPECT_EQ(rowText(5), " SAVE  ");
+  EXPECT_EQ(rowText(2).substr(0, 6), " FILE ");
+
+  MenuDisplayProc = nullptr;  // as another menu without one would leave it
+  Choose({K(kDown), K(keys::F(10))});
+  EXPECT_EQ(rowText(4), " OPEN  ");
+  EXPECT_EQ(rowText(5), " SAVE  ");
+
+  MenuDisplayProc = nullptr;
+  SelectMenuItem(m, 103);
+  EXPECT_EQ(rowText(5), " SAVE  ");
+  EXPECT_EQ(rowText(6), " CLOSE ");
+}
+
 TEST_F(MenuChoiceTest, SecondChoiceResumesWhereTheFirstEnded) {
   EXPECT_EQ(Choose({K(kEnter), K(kDown), K(kDown), K(kEnter)}), 103);
   EXPECT_EQ(Choose({K(kDown), K(kEnter)}), 104);
@@ -389,6 +492,35 @@ TEST_F(MenuChoiceTest, FailureWhileOpeningEndsTheChoice) {
   EraseMenu(m, false);
 }
 
+// The File pull-down's help row or box cannot be saved: the choice ends at
+// its next pass with 0 and character 0, and what did open stays open.
+TEST_F(MenuChoiceTest, SaveBufferFailureWhileOpeningEndsTheChoice) {
+  Choose({K(keys::F(10))});
+  const std::string barOnly = screen.ScreenText();
+  for (LongInt failing : {2, 3}) {  // after the level node: help row, box
+    static LongInt fail;
+    fail = failing;
+    gScript.assign({K(kEnter), K(kEnter)});
+    gReads = 0;
+    MenuKeyReader = [] {
+      Word w = ScriptReader();
+      HeapFailAfter(fail);
+      return w;
+    };
+    EXPECT_EQ(MenuChoice(m, selectKey), 0) << failing;
+    EXPECT_EQ(selectKey, 0) << failing;
+    EXPECT_EQ(gReads, 1) << failing;
+    HeapFailAfter(0);
+    EXPECT_EQ(MenuStatus(), 1) << failing;
+    EXPECT_TRUE(m->Displayed);
+    EXPECT_NE(screen.Row(2).find(" File "), std::string::npos) << failing;
+    EraseMenu(m, false);
+    Choose({K(keys::F(10))});
+    EXPECT_EQ(screen.ScreenText(), barOnly) << failing;
+    EXPECT_EQ(OpenLevels(), (std::vector<LongInt>{kBar})) << failing;
+  }
+}
+
 TEST_F(MenuChoiceTest, ItemHookFollowsEveryMove) {
   DisableAllButOpen(m);
   Choose({K(kEnter), K(kDown), K(kEsc), K(kRight), K(kEsc)});
@@ -409,7 +541,18 @@ TEST_F(MenuChoiceTest, HelpCallsTheHookWithTheCurrentKey) {
 }
 
 TEST_F(MenuChoiceTest, HelpWithoutHookDoesNothing) {
-  EXPECT_EQ(Choose({K(kEnter), K(keys::F(1)), K(kEnter)}), 101);
+  EXPECT_EQ(Choose({K(kEnter), K(keys::F(1)), K(keys::kMouseBoth), K(kEnter)}), 101);
+}
+
+TEST_F(MenuChoiceTest, EscBackToTheBarRestoresItsHighlightAndHelpLine) {
+  // Save's help line is on row 25 while the pull-down is open; closing it
+  // must put File's back along with File's highlight on the bar.
+  Choose({K(kEnter), K(kDown), K(kEsc), K(keys::F(10))});
+  EXPECT_EQ(OpenLevels(), (std::vector<LongInt>{kBar}));
+  EXPECT_EQ(screen.Row(25).substr(0, 10), "file help ");
+  EXPECT_EQ(screen.AttrAt(3, 2), kColors.SelectColor);
+  EXPECT_EQ(screen.AttrAt(11, 2), kColors.BodyColor);
+  EXPECT_EQ(m->Root->CurrentItem->Key, 100);
 }
 
 TEST_F(MenuChoiceTest, MovingTheHighlightShowsOnTheScreen) {
@@ -459,6 +602,89 @@ TEST_F(MenuChoiceTest, CursorComesBackAfterTheChoice) {
   EXPECT_EQ(CursorEndLine(), 7);
 }
 
+TEST_F(MenuChoiceTest, CursorStaysShownWhenNotToBeHidden) {
+  SetCursorLines(6, 7);
+  MenuHideCursor = false;
+  static bool hiddenDuring;
+  hiddenDuring = true;
+  MenuKeyReader = [] {
+    hiddenDuring = (CursorStartLine() & 0x20) != 0;
+    return ScriptReader();
+  };
+  gScript.assign({K(kDown), K(kEnter)});
+  EXPECT_EQ(MenuChoice(m, selectKey), 101);
+  EXPECT_FALSE(hiddenDuring);
+  EXPECT_EQ(CursorStartLine(), 6);
+}
+
+// The pointer and button chords while a choice runs, and what is left after.
+bool gVisibleDuring, gChordsDuring;
+Word MouseWatchingReader() {
+  gVisibleDuring = MouseVisible;
+  gChordsDuring = ButtonChords;
+  return ScriptReader();
+}
+
+TEST_F(MenuChoiceTest, WithTheMouseOnThePointerShowsAndChordsCountWhileChoosing) {
+  PcSetMouseInstalled(true);
+  MouseReset();
+  ASSERT_TRUE(MouseFound);
+  EnableMenuMouse();
+  EXPECT_EQ(MenuKeyReader, &NextKeyOrClick);
+  EXPECT_TRUE(MenuMouseEnabled);
+  EXPECT_TRUE(MouseEventsOn);
+
+  for (bool visibleBefore : {false, true}) {
+    if (visibleBefore) MouseOn();
+    else MouseOff();
+    ButtonChords = false;
+    gVisibleDuring = gChordsDuring = false;
+    MenuKeyReader = MouseWatchingReader;
+    EXPECT_EQ(Choose({K(kDown), K(keys::F(10))}), 101);
+    EXPECT_TRUE(gVisibleDuring) << visibleBefore;
+    EXPECT_TRUE(gChordsDuring) << visibleBefore;
+    EXPECT_EQ(MouseVisible, visibleBefore);
+    EXPECT_FALSE(ButtonChords);
+    EraseMenu(m, false);
+  }
+  MouseOff();
+  ButtonChords = true;
+}
+
+TEST_F(MenuChoiceTest, WithTheMouseOffTheChoiceLeavesPointerAndChordsAlone) {
+  PcSetMouseInstalled(true);
+  MouseReset();
+  ASSERT_TRUE(MouseFound);
+  ButtonChords = false;
+  gVisibleDuring = gChordsDuring = true;
+  MenuKeyReader = MouseWatchingReader;
+  EXPECT_EQ(Choose({K(kDown), K(keys::F(10))}), 101);
+  EXPECT_FALSE(gVisibleDuring);
+  EXPECT_FALSE(gChordsDuring);
+  EXPECT_FALSE(MouseVisible);
+  ButtonChords = true;
+}
+
+TEST_F(MenuChoiceTest, EnableMenuMouseWithoutAMouseChangesNothing) {
+  ASSERT_FALSE(MouseFound);
+  EnableMenuMouse();
+  EXPECT_EQ(MenuKeyReader, &ScriptReader);
+  EXPECT_FALSE(MenuMouseEnabled);
+  EXPECT_FALSE(MouseEventsOn);
+}
+
+// Click cells are relative to the mouse window; the hit test needs the
+// absolute cell, so the window's corner is added back.
+TEST_F(MenuChoiceTest, ClickInAnOffsetMouseWindowHitsTheAbsoluteCell) {
+  PcSetMouseInstalled(true);
+  MouseReset();
+  SetMouseRect(3, 2, 80, 25);
+  ASSERT_EQ(MouseColLo, 2);
+  ASSERT_EQ(MouseRowLo, 1);
+  EXPECT_EQ(Choose({Click(20, 2), Click(24, 5)}), 302);
+  EXPECT_EQ(OpenLevels(), (std::vector<LongInt>{kBar, kView}));
+}
+
 // ---------------------------------------------------------------------------
 // SelectMenuItem.
 
@@ -472,6 +698,28 @@ TEST_F(MenuChoiceTest, SelectOnTheCurrentLevelOnlyMovesTheHighlight) {
   EXPECT_EQ(screen.AttrAt(3, 6), kColors.SelectColor);
   EXPECT_EQ(screen.AttrAt(3, 4), kColors.BodyColor);
   EXPECT_EQ(gHookKeys, (std::vector<LongInt>{103}));
+}
+
+// Reopened along the path, the screen is what the keys that lead there
+// would have left: the File pull-down gone, View's open with Full lit.
+TEST_F(MenuChoiceTest, SelectIntoAnotherBranchLeavesTheScreenTheKeysWould) {
+  auto cells = [this] {
+    std::vector<int> out;
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) out.push_back(screen.CharAt(c, r) << 8 | screen.AttrAt(c, r));
+    return out;
+  };
+  Choose({K(kLeft), K(kDown), K(kDown), K(keys::F(10))});
+  ASSERT_EQ(CurrentKey(), 302);
+  const std::vector<int> byKeys = cells();
+  EraseMenu(m, false);
+  ResetMenu(m);
+
+  Choose({K(kEnter), K(kDown), K(keys::F(10))});
+  gHookKeys.clear();
+  SelectMenuItem(m, 302);
+  EXPECT_EQ(cells(), byKeys);
+  EXPECT_EQ(gHookKeys, (std::vector<LongInt>{302}));
 }
 
 struct SelectCase {

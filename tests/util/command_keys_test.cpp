@@ -78,6 +78,20 @@ TEST_F(CommandKeys, ReadCommand) {
   }
 }
 
+// 7Fh is no plain character, but a binding for it is honoured like any other.
+TEST_F(CommandKeys, BoundDelReturnsItsCommand) {
+  Table t = kTable;
+  ASSERT_TRUE(AddCommandKey(t, 31, 33, 1, kDel, 0));
+  EXPECT_EQ(t[22], 2);
+  EXPECT_EQ(t[23], 0x7F);
+  pending = {kDel, kEnter};
+  consumed = 0;
+  Word last = 0;
+  EXPECT_EQ(ReadCommand(t, NextTestKey, last), 33);
+  EXPECT_EQ(consumed, 1u);
+  EXPECT_EQ(last, kDel);
+}
+
 TEST_F(CommandKeys, ReadCommandStopsWhenASequenceOutgrowsItsBuffer) {
   // A damaged table whose only entry is eight zero key bytes long: every
   // key word 0000h keeps the match partial.
