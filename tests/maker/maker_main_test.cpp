@@ -131,6 +131,39 @@ TEST_F(MakerMainTest, QuitLeavesTheUsersMenuAndPutsTheCursorOnRow25) {
   EXPECT_EQ(host.CursorRow(), 25);
 }
 
+// The cursor hidden for the run comes back at exit with the shape it had
+// when the maker started.
+TEST_F(MakerMainTest, QuitGivesTheCursorBackItsStartShape) {
+  PcVideoSetCursorShape(2, 7);
+  Expect([&] { EXPECT_FALSE(host.CursorVisible()); });
+  QuitAndExpectExit();
+  EXPECT_TRUE(host.CursorVisible());
+  EXPECT_EQ(host.CursorFirstLine(), 2);
+  EXPECT_EQ(host.CursorLastLine(), 7);
+}
+
+// The command menu's boxes cast block shadows in its shadow colour: a row
+// of upper halves below, offset one column, and a full block at the right
+// of every row but the top one.
+TEST_F(MakerMainTest, CommandMenuCastsBlockShadows) {
+  Expect([&] {
+    // The bar (columns 7 to 75, rows 6 to 8): right band at column 76,
+    // bottom band on row 9 from column 8 to 76, under the pull-down's box.
+    for (int row : {7, 8}) EXPECT_EQ(At(76, row, 76), "█") << row;
+    EXPECT_EQ(At(76, 6, 76), " ");
+    EXPECT_EQ(At(7, 9, 42), " " + Rep("▀", 35));
+    EXPECT_EQ(At(61, 9, 77), Rep("▀", 16) + " ");
+    // The Item pull-down (columns 43 to 59, rows 8 to 17).
+    for (int row = 9; row <= 17; ++row) EXPECT_EQ(At(60, row, 60), "█") << row;
+    EXPECT_EQ(At(43, 18, 61), " " + Rep("▀", 17) + " ");
+    EXPECT_TRUE(AttrRun(8, 9, 42, 0x03));
+    EXPECT_TRUE(AttrRun(60, 9, 76, 0x03));
+    EXPECT_TRUE(AttrRun(44, 18, 60, 0x03));
+    EXPECT_EQ(host.AttrAt(76, 7), 0x03);
+  });
+  QuitAndExpectExit();
+}
+
 TEST_F(MakerMainTest, QuitOnA50RowScreenStillLeavesTheCursorOnRow25) {
   PcPowerOn(PcMachine::kVga, 50);
   Expect([&] { EXPECT_TRUE(HelpRowIs(" Add a new item to the current submenu", 50)); });
