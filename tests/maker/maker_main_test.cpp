@@ -330,6 +330,18 @@ TEST_F(MakerMainTest, SecondArgumentIsTypedAlone) {
   EXPECT_EQ(r.exitCode, 0);
 }
 
+TEST_F(MakerMainTest, SecondArgumentsEnterReachesTheCommandMenu) {
+  // "x" matches no item of the Item pull-down; the Enter after it chooses
+  // Add, the current item, whose prompt then waits.
+  Expect([&] {
+    EXPECT_TRUE(HelpRowIs("Item name: "));
+    EXPECT_EQ(UserMenu->Root->FirstItem, nullptr);
+  });
+  host.Key(keys::kEsc);
+  Expect([&] { ExpectItemPullDownOpen(); });
+  QuitAndExpectExit({"", "x"});
+}
+
 struct ArgCase {
   std::string second;
   bool quits;
