@@ -298,6 +298,27 @@ TEST_F(GlobalCmdsTest, DefaultShadowTurnsEverySubmenusShadowOnAndOff) {
   QuitAndExpectExit();
 }
 
+TEST_F(GlobalCmdsTest, DefaultDelayReachesEverySubmenuWithoutAChange) {
+  Expect([&] { BuildUserTree(true); });
+  OpenDefaults();
+  host.TypeText("d");
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Delay per stage in milliseconds: 10")); });
+  host.Key(keys::kBackspace).Key(keys::kBackspace).TypeText("250").Key(keys::kEnter);
+  Expect([&] {
+    EXPECT_EQ(EditorSettings.Delay, 250);
+    int seen = 0;
+    ForEachUserSubmenu([&](SubMenuDesc* s) {
+      EXPECT_EQ(s->Draw.ExplodeDelay, 250);
+      ++seen;
+    });
+    EXPECT_EQ(seen, 4);
+    EXPECT_EQ(DefaultsRow(18), " Delay      250");
+    EXPECT_TRUE(MenuWritten);
+    EXPECT_FALSE(WriteLibOffered());
+  });
+  QuitAndExpectExit();
+}
+
 // ---------------------------------------------------------------------------
 // Help rows: the default one reaches the current submenu and everything
 // below it without counting as a change; the submenu's own is one change.
