@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/line_editor.h"
+#include "engine/menu_choice.h"
 #include "engine/menu_draw.h"
 #include "maker/maker_state.h"
 #include "maker_fixture.h"
@@ -101,6 +103,9 @@ TEST_P(MakerStartUpKinds, ColoursAndPointer) {
     EXPECT_TRUE(AttrRun(44, 10, 58, c.disabled));
     EXPECT_TRUE(AttrRun(1, 25, 80, c.help));
     EXPECT_EQ(PcMouse().shown, c.mouse);
+    // The menu engine and the line editor read clicks only with a mouse.
+    EXPECT_EQ(MenuMouseEnabled, c.mouse);
+    EXPECT_EQ(EditOptions.mouseEnabled, c.mouse);
     if (c.mouse) {
       EXPECT_EQ(PcMouse().screenMask, c.screenMask);
       EXPECT_EQ(PcMouse().cursorMask, c.cursorMask);
