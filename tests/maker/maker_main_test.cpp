@@ -319,7 +319,15 @@ TEST_F(MakerMainTest, MouseClicksOpenAndChoose) {
 TEST_F(MakerMainTest, ControlKeysThatAreNoExitCharsInTheEmptyStateDoNothing) {
   // ^E, ^S and ^D are neither exit characters nor bindings while the menu
   // is empty; ^W is no exit character while the menu counts as written.
-  for (char c : {'e', 's', 'd', 'w', 'a', 'o', 'c', 'n'}) host.Key(keys::Ctrl(c));
+  ScreenSnapshot start;
+  Expect([&] { start = host.Snapshot(); });
+  for (char c : {'e', 's', 'd', 'w', 'a', 'o', 'c', 'n'}) {
+    host.Key(keys::Ctrl(c));
+    Expect([&, c] {
+      EXPECT_EQ(host.Snapshot().cells, start.cells) << "^" << c;
+      EXPECT_TRUE(MenuEmpty);
+    });
+  }
   Expect([&] { ExpectItemPullDownOpen(); });
   QuitAndExpectExit();
 }
