@@ -350,6 +350,27 @@ TEST_F(GlobalCmdsTest, DefaultHelpRowReachesTheCurrentSubmenuAndItsDescendantsOn
   QuitAndExpectExit();
 }
 
+// Escape keeps the proposed default, which still reaches the current
+// submenu and everything below it.
+TEST_F(GlobalCmdsTest, DefaultHelpRowEscapedStillGivesTheDefaultToTheSubtree) {
+  Expect([&] { BuildUserTree(true); });
+  OpenDefaults();
+  host.TypeText("h");
+  host.TypeText("7").Key(keys::kEsc);
+  Expect([&] {
+    EXPECT_EQ(EditorSettings.HelpRow, 1);
+    int seen = 0;
+    ForEachUserSubmenu([&](SubMenuDesc* s) {
+      EXPECT_EQ(s->HelpRow, 1);
+      ++seen;
+    });
+    EXPECT_EQ(seen, 4);
+    EXPECT_EQ(DefaultsRow(14), " Help row     1");
+    EXPECT_TRUE(MenuWritten);
+  });
+  QuitAndExpectExit();
+}
+
 TEST_F(GlobalCmdsTest, SubmenuHelpRowChangesOneSubmenuAndOffersWriteLib) {
   Expect([&] { BuildUserTree(true); });
   OpenSettings();
