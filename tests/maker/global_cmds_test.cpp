@@ -166,6 +166,33 @@ TEST_F(GlobalCmdsTest, NewAnsweredYesStartsAnEmptyWrittenMenu) {
   QuitAndExpectExit();  // written: no question
 }
 
+// The default settings survive New, and the new root is made with them.
+TEST_F(GlobalCmdsTest, NewKeepsTheDefaultSettings) {
+  Expect([&] { BuildUserTree(true); });
+  OpenDefaults();
+  host.TypeText("s");                     // shadow on
+  host.TypeText("f2").Key(keys::kEsc);    // the single frame
+  host.TypeText("d").Key(keys::kBackspace).Key(keys::kBackspace).TypeText("33").Key(
+      keys::kEnter);
+  EditorSettingsRec settings{};
+  Expect([&] { settings = EditorSettings; });
+  host.Key(keys::Ctrl('n'));
+  host.Key(keys::OfChar('y'));  // the frame changed the menu
+  Expect([&] {
+    EXPECT_TRUE(EditorSettings == settings);
+    EXPECT_TRUE(EditorSettings.Shadow);
+    EXPECT_EQ(EditorSettings.Frame, kFrameTable[1]);
+    EXPECT_EQ(EditorSettings.Delay, 33);
+    ASSERT_NE(UserMenu, nullptr);
+    EXPECT_EQ(UserMenu->Root->FirstItem, nullptr);  // a new menu
+    EXPECT_EQ(UserMenu->Root->Frame, kFrameTable[1]);
+    EXPECT_TRUE(UserMenu->Root->Draw.Shadowed);
+    EXPECT_EQ(At(1, 2, 4), "┌──┐");
+    EXPECT_TRUE(MenuWritten);
+  });
+  QuitAndExpectExit();
+}
+
 TEST_F(GlobalCmdsTest, NewOnAWrittenMenuAsksNothing) {
   Expect([&] { BuildUserTree(true); });
   host.Key(keys::Ctrl('n'));
