@@ -166,6 +166,33 @@ TEST_F(GlobalCmdsTest, NewAnsweredYesStartsAnEmptyWrittenMenu) {
   QuitAndExpectExit();  // written: no question
 }
 
+// The default settings survive New, and the new root is made with them.
+TEST_F(GlobalCmdsTest, NewKeepsTheDefaultSettings) {
+  Expect([&] { BuildUserTree(true); });
+  OpenDefaults();
+  host.TypeText("s");                     // shadow on
+  host.TypeText("f2").Key(keys::kEsc);    // the single frame
+  host.TypeText("d").Key(keys::kBackspace).Key(keys::kBackspace).TypeText("33").Key(
+      keys::kEnter);
+  EditorSettingsRec settings{};
+  Expect([&] { settings = EditorSettings; });
+  host.Key(keys::Ctrl('n'));
+  host.Key(keys::OfChar('y'));  // the frame changed the menu
+  Expect([&] {
+    EXPECT_TRUE(EditorSettings == settings);
+    EXPECT_TRUE(EditorSettings.Shadow);
+    EXPECT_EQ(EditorSettings.Frame, kFrameTable[1]);
+    EXPECT_EQ(EditorSettings.Delay, 33);
+    ASSERT_NE(UserMenu, nullptr);
+    EXPECT_EQ(UserMenu->Root->FirstItem, nullptr);  // a new menu
+    EXPECT_EQ(UserMenu->Root->Frame, kFrameTable[1]);
+    EXPECT_TRUE(UserMenu->Root->Draw.Shadowed);
+    EXPECT_EQ(At(1, 2, 4), "┌──┐");
+    EXPECT_TRUE(MenuWritten);
+  });
+  QuitAndExpectExit();
+}
+
 TEST_F(GlobalCmdsTest, NewOnAWrittenMenuAsksNothing) {
   Expect([&] { BuildUserTree(true); });
   host.Key(keys::Ctrl('n'));
@@ -298,6 +325,27 @@ TEST_F(GlobalCmdsTest, DefaultShadowTurnsEverySubmenusShadowOnAndOff) {
   QuitAndExpectExit();
 }
 
+TEST_F(GlobalCmdsTest, DefaultDelayReachesEverySubmenuWithoutAChange) {
+  Expect([&] { BuildUserTree(true); });
+  OpenDefaults();
+  host.TypeText("d");
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Delay per stage in milliseconds: 10")); });
+  host.Key(keys::kBackspace).Key(keys::kBackspace).TypeText("250").Key(keys::kEnter);
+  Expect([&] {
+    EXPECT_EQ(EditorSettings.Delay, 250);
+    int seen = 0;
+    ForEachUserSubmenu([&](SubMenuDesc* s) {
+      EXPECT_EQ(s->Draw.ExplodeDelay, 250);
+      ++seen;
+    });
+    EXPECT_EQ(seen, 4);
+    EXPECT_EQ(DefaultsRow(18), " Delay      250");
+    EXPECT_TRUE(MenuWritten);
+    EXPECT_FALSE(WriteLibOffered());
+  });
+  QuitAndExpectExit();
+}
+
 // ---------------------------------------------------------------------------
 // Help rows: the default one reaches the current submenu and everything
 // below it without counting as a change; the submenu's own is one change.
@@ -325,6 +373,27 @@ TEST_F(GlobalCmdsTest, DefaultHelpRowReachesTheCurrentSubmenuAndItsDescendantsOn
     EXPECT_EQ(DefaultsRow(14), " Help row    20");
     EXPECT_TRUE(MenuWritten);
     EXPECT_FALSE(WriteLibOffered());
+  });
+  QuitAndExpectExit();
+}
+
+// Escape keeps the proposed default, which still reaches the current
+// submenu and everything below it.
+TEST_F(GlobalCmdsTest, DefaultHelpRowEscapedStillGivesTheDefaultToTheSubtree) {
+  Expect([&] { BuildUserTree(true); });
+  OpenDefaults();
+  host.TypeText("h");
+  host.TypeText("7").Key(keys::kEsc);
+  Expect([&] {
+    EXPECT_EQ(EditorSettings.HelpRow, 1);
+    int seen = 0;
+    ForEachUserSubmenu([&](SubMenuDesc* s) {
+      EXPECT_EQ(s->HelpRow, 1);
+      ++seen;
+    });
+    EXPECT_EQ(seen, 4);
+    EXPECT_EQ(DefaultsRow(14), " Help row     1");
+    EXPECT_TRUE(MenuWritten);
   });
   QuitAndExpectExit();
 }

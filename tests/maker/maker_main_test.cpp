@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/line_editor.h"
+#include "engine/menu_choice.h"
 #include "engine/menu_draw.h"
 #include "maker/maker_state.h"
 #include "maker_fixture.h"
@@ -101,6 +103,9 @@ TEST_P(MakerStartUpKinds, ColoursAndPointer) {
     EXPECT_TRUE(AttrRun(44, 10, 58, c.disabled));
     EXPECT_TRUE(AttrRun(1, 25, 80, c.help));
     EXPECT_EQ(PcMouse().shown, c.mouse);
+    // The menu engine and the line editor read clicks only with a mouse.
+    EXPECT_EQ(MenuMouseEnabled, c.mouse);
+    EXPECT_EQ(EditOptions.mouseEnabled, c.mouse);
     if (c.mouse) {
       EXPECT_EQ(PcMouse().screenMask, c.screenMask);
       EXPECT_EQ(PcMouse().cursorMask, c.cursorMask);
@@ -129,6 +134,39 @@ TEST_F(MakerMainTest, QuitLeavesTheUsersMenuAndPutsTheCursorOnRow25) {
   EXPECT_EQ(At(1, 3, 4), "╚══╝");
   EXPECT_EQ(host.CursorCol(), 1);
   EXPECT_EQ(host.CursorRow(), 25);
+}
+
+// The cursor hidden for the run comes back at exit with the shape it had
+// when the maker started.
+TEST_F(MakerMainTest, QuitGivesTheCursorBackItsStartShape) {
+  PcVideoSetCursorShape(2, 7);
+  Expect([&] { EXPECT_FALSE(host.CursorVisible()); });
+  QuitAndExpectExit();
+  EXPECT_TRUE(host.CursorVisible());
+  EXPECT_EQ(host.CursorFirstLine(), 2);
+  EXPECT_EQ(host.CursorLastLine(), 7);
+}
+
+// The command menu's boxes cast block shadows in its shadow colour: a row
+// of upper halves below, offset one column, and a full block at the right
+// of every row but the top one.
+TEST_F(MakerMainTest, CommandMenuCastsBlockShadows) {
+  Expect([&] {
+    // The bar (columns 7 to 75, rows 6 to 8): right band at column 76,
+    // bottom band on row 9 from column 8 to 76, under the pull-down's box.
+    for (int row : {7, 8}) EXPECT_EQ(At(76, row, 76), "█") << row;
+    EXPECT_EQ(At(76, 6, 76), " ");
+    EXPECT_EQ(At(7, 9, 42), " " + Rep("▀", 35));
+    EXPECT_EQ(At(61, 9, 77), Rep("▀", 16) + " ");
+    // The Item pull-down (columns 43 to 59, rows 8 to 17).
+    for (int row = 9; row <= 17; ++row) EXPECT_EQ(At(60, row, 60), "█") << row;
+    EXPECT_EQ(At(43, 18, 61), " " + Rep("▀", 17) + " ");
+    EXPECT_TRUE(AttrRun(8, 9, 42, 0x03));
+    EXPECT_TRUE(AttrRun(60, 9, 76, 0x03));
+    EXPECT_TRUE(AttrRun(44, 18, 60, 0x03));
+    EXPECT_EQ(host.AttrAt(76, 7), 0x03);
+  });
+  QuitAndExpectExit();
 }
 
 TEST_F(MakerMainTest, QuitOnA50RowScreenStillLeavesTheCursorOnRow25) {
@@ -281,7 +319,15 @@ TEST_F(MakerMainTest, MouseClicksOpenAndChoose) {
 TEST_F(MakerMainTest, ControlKeysThatAreNoExitCharsInTheEmptyStateDoNothing) {
   // ^E, ^S and ^D are neither exit characters nor bindings while the menu
   // is empty; ^W is no exit character while the menu counts as written.
-  for (char c : {'e', 's', 'd', 'w', 'a', 'o', 'c', 'n'}) host.Key(keys::Ctrl(c));
+  ScreenSnapshot start;
+  Expect([&] { start = host.Snapshot(); });
+  for (char c : {'e', 's', 'd', 'w', 'a', 'o', 'c', 'n'}) {
+    host.Key(keys::Ctrl(c));
+    Expect([&, c] {
+      EXPECT_EQ(host.Snapshot().cells, start.cells) << "^" << c;
+      EXPECT_TRUE(MenuEmpty);
+    });
+  }
   Expect([&] { ExpectItemPullDownOpen(); });
   QuitAndExpectExit();
 }
@@ -295,6 +341,18 @@ TEST_F(MakerMainTest, SecondArgumentIsTypedAlone) {
   HeadlessRun r = Run({"", "7\x11"});
   EXPECT_TRUE(r.returned);
   EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST_F(MakerMainTest, SecondArgumentsEnterReachesTheCommandMenu) {
+  // "x" matches no item of the Item pull-down; the Enter after it chooses
+  // Add, the current item, whose prompt then waits.
+  Expect([&] {
+    EXPECT_TRUE(HelpRowIs("Item name: "));
+    EXPECT_EQ(UserMenu->Root->FirstItem, nullptr);
+  });
+  host.Key(keys::kEsc);
+  Expect([&] { ExpectItemPullDownOpen(); });
+  QuitAndExpectExit({"", "x"});
 }
 
 struct ArgCase {

@@ -254,6 +254,24 @@ TEST_P(StartUp, SetsTheMakerState) {
 INSTANTIATE_TEST_SUITE_P(Machines, StartUp, ::testing::ValuesIn(kStartCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The black-and-white text mode 2 of a colour adapter counts as a
+// monochrome screen like mode 7; mode 3 on the same card does not.
+TEST(StartUpColours, Mode2IsMonochrome) {
+  const MenuColors mono{0x07, 0x70, 0x07, 0x70, 0x09, 0x07, 0x07, 0x07};
+  const MenuColors color{0x17, 0x4E, 0x1B, 0x7E, 0x1E, 0x0E, 0x17, 0x03};
+  for (Byte mode : {2, 3}) {
+    SCOPED_TRACE(int(mode));
+    StartLayers(PcMachine::kCga);
+    PcSetVideoMode(mode, 80, 25);
+    DetectScreen();
+    ASSERT_TRUE(InitMaker());
+    EXPECT_EQ(CommandColors, mode == 2 ? mono : color);
+    EXPECT_EQ(PromptColor, mode == 2 ? 0x0F : 0x0E);
+    EXPECT_EQ(SoftCursorMasks.CursorMask, mode == 2 ? 0x0F04 : 0x4F00);
+    FreeMakerState();
+  }
+}
+
 // Start-up clears the screen, keeps the cursor (home, after the clear) with
 // its shape, and hides it when the menu engine hides it anyway.
 TEST(StartUpScreen, ClearsAndSavesTheCursor) {
