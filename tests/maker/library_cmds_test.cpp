@@ -583,6 +583,21 @@ TEST_F(LibraryCmdsTest, PackLibProposesTheReadNameAsALibrary) {
   EXPECT_EQ(ReadLibraryName, "MENUS.DAT") << "Esc changes no name";
 }
 
+TEST_F(LibraryCmdsTest, PackLibOfAMissingLibraryCreatesNothing) {
+  host.Key(keys::Ctrl('p'));
+  host.TypeText("nothere");
+  host.Key(keys::kEnter);
+  Expect([&] {
+    EXPECT_TRUE(
+        HelpRowIs("Unable to pack library, or no packing required. Press <Esc> to continue"));
+    EXPECT_EQ(ReadLibraryName, "NOTHERE.LIB");
+    EXPECT_EQ(WriteLibraryName, "NOTHERE.LIB");
+  });
+  host.Key(keys::kEsc);
+  Expect([&] { EXPECT_TRUE(Files().empty()); });
+  QuitAndExpectExit();
+}
+
 TEST_F(LibraryCmdsTest, PackLibOnAFullDiskLeavesTheLibraryAsItWas) {
   WriteLibrary("MENUS.LIB", BuildDesign(), 3);
   const std::string old = Bytes("MENUS.LIB");
