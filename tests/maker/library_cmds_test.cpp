@@ -208,6 +208,34 @@ TEST_F(LibraryCmdsTest, DamagedLibraryIsDisposedAndAFreshMenuMade) {
   QuitAndExpectExit();
 }
 
+TEST_F(LibraryCmdsTest, ALibraryWithoutTheMakersMenuIsNotRead) {
+  // A sound library whose only menu is stored under another name.
+  Menu other = BuildDesign();
+  ASSERT_NE(other, nullptr);
+  WriteMenu(other, "MENUS.LIB", "200");
+  ASSERT_EQ(MenuStatus(), 0);
+  DisposeMenu(other);
+  const std::string stored = Bytes("MENUS.LIB");
+  // A menu read first, written state: no abandon question.
+  WriteLibrary("KEEP.LIB", BuildDesign());
+  ReadLibrary("keep");
+  Expect([&] { ASSERT_FALSE(MenuEmpty); });
+  ReadLibrary("menus");
+  Expect([&] { EXPECT_TRUE(HelpRowIs("Unable to read menu. Press <Esc> to continue")); });
+  host.Key(keys::kEsc);
+  Expect([&] {
+    EXPECT_EQ(ReadLibraryName, "MENUS.LIB");
+    ASSERT_NE(UserMenu, nullptr);
+    ASSERT_NE(UserMenu->Root, nullptr);
+    EXPECT_EQ(UserMenu->Root->FirstItem, nullptr) << "the old menu is gone";
+    EXPECT_TRUE(HasUserExitSet(UserMenu));
+    EXPECT_TRUE(MenuEmpty);
+    EXPECT_TRUE(MenuWritten);
+    EXPECT_EQ(Bytes("MENUS.LIB"), stored) << "reading changed the library";
+  });
+  QuitAndExpectExit();
+}
+
 // ---------------------------------------------------------------------------
 // Write lib.
 
@@ -553,6 +581,21 @@ TEST_F(LibraryCmdsTest, PackLibProposesTheReadNameAsALibrary) {
   host.Key(keys::kEsc);
   QuitAndExpectExit();
   EXPECT_EQ(ReadLibraryName, "MENUS.DAT") << "Esc changes no name";
+}
+
+TEST_F(LibraryCmdsTest, PackLibOfAMissingLibraryCreatesNothing) {
+  host.Key(keys::Ctrl('p'));
+  host.TypeText("nothere");
+  host.Key(keys::kEnter);
+  Expect([&] {
+    EXPECT_TRUE(
+        HelpRowIs("Unable to pack library, or no packing required. Press <Esc> to continue"));
+    EXPECT_EQ(ReadLibraryName, "NOTHERE.LIB");
+    EXPECT_EQ(WriteLibraryName, "NOTHERE.LIB");
+  });
+  host.Key(keys::kEsc);
+  Expect([&] { EXPECT_TRUE(Files().empty()); });
+  QuitAndExpectExit();
 }
 
 TEST_F(LibraryCmdsTest, PackLibOnAFullDiskLeavesTheLibraryAsItWas) {
