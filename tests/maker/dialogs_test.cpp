@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "maker/maker_state.h"
 #include "maker_fixture.h"
 #include "platform/pc.h"
 #include "platform/terminal_keys.h"
 #include "screen/screen.h"
+#include "util/strings.h"
 #include "user_tree_fixture.h"
 
 namespace tdms {
@@ -156,6 +158,70 @@ TEST_F(DialogsTest, TheHelpRowComesBackAfterAQuestionAndAMessage) {
   Expect([&] { EXPECT_TRUE(ScreenDiff(before, host.Snapshot()).empty()); });
   AbandonAndExpectExit();
 }
+
+// Each text and number prompt of the item and submenu commands, ended with
+// Escape after typing: the screen is as before the prompt, the records keep
+// their texts, and only Key and Title count as a change (both store the
+// old value again).
+struct EscapedPrompt {
+  const char* name;
+  std::vector<Word> toCommand;  // from the Item pull-down to the command's item
+  std::vector<Word> toPrompt;   // the command's keys up to the escaped field
+  bool marksChanged;
+};
+
+void PrintTo(const EscapedPrompt& c, std::ostream* os) { *os << c.name; }
+
+class DialogsEscape : public DialogsTest,
+                      public ::testing::WithParamInterface<EscapedPrompt> {};
+
+TEST_P(DialogsEscape, TheScreenComesBackAndNothingIsStored) {
+  const EscapedPrompt& c = GetParam();
+  Expect([&] { BuildUserTree(true); });
+  for (Word k : c.toCommand) host.Key(k);
+  Expect([&] { before = host.Snapshot(); });
+  for (Word k : c.toPrompt) host.Key(k);
+  host.TypeText("zz").Key(keys::kEsc);
+  Expect([&] {
+    EXPECT_TRUE(ScreenDiff(before, host.Snapshot()).empty()) << At(1, 25, 80);
+    ItemDesc* a1 = UserMenu->Root->CurrentItem;
+    ASSERT_NE(a1, nullptr);
+    EXPECT_EQ(StringFromHeap(a1->Name), "A1");
+    EXPECT_EQ(StringFromHeap(a1->Help), "first");
+    EXPECT_EQ(a1->Key, kA1);
+    EXPECT_EQ(a1->Next->Key, kB2);  // no item added
+    EXPECT_EQ(UserMenu->Root->Header, nullptr);
+    EXPECT_EQ(MenuWritten, !c.marksChanged);
+  });
+  if (c.marksChanged) {
+    AbandonAndExpectExit();
+  } else {
+    QuitAndExpectExit();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DialogsEscape,
+    ::testing::Values(
+        EscapedPrompt{"ItemName", {}, {keys::Ctrl('i')}, false},
+        EscapedPrompt{"ItemHelpLine",
+                      {},
+                      {keys::Ctrl('i'), keys::OfChar('N'), keys::kEnter},
+                      false},
+        EscapedPrompt{"ItemEdit", {}, {keys::Ctrl('e')}, false},
+        EscapedPrompt{"HelpExecCmd",
+                      {keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kDown},
+                      {keys::kEnter},
+                      false},
+        EscapedPrompt{"Key",
+                      {keys::kDown, keys::kDown, keys::kDown, keys::kDown},
+                      {keys::kEnter},
+                      true},
+        EscapedPrompt{"Title",
+                      {keys::kLeft, keys::kDown, keys::kDown, keys::kDown},
+                      {keys::kEnter},
+                      true}),
+    [](const ::testing::TestParamInfo<EscapedPrompt>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace tdms
