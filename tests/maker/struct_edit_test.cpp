@@ -477,6 +477,43 @@ TEST_F(StructEditTest, ANameOfBlanksGetsSelectPos1AndLeadingBlanksAreSkipped) {
   AbandonAndExpectExit();
 }
 
+// The first item of a new submenu, whatever its orientation: Pos 1, its
+// first non-blank character, and the lowest key not used anywhere in the
+// menu (here 1, freed in the root).
+class FirstItemOfANewSubmenu : public StructEditTest,
+                               public ::testing::WithParamInterface<MenuOrientation> {};
+
+TEST_P(FirstItemOfANewSubmenu, TakesPos1AndTheLowestFreeKey) {
+  const MenuOrientation o = GetParam();
+  AddItemByKeys("A", "a");
+  AddItemByKeys("B", "b");
+  AddItemByKeys("C", "c");
+  Expect([&, o] {
+    Item(UserMenu->Root, 1)->Key = 7;
+    EditorSettings.Orientation = o;
+  });
+  host.Key(keys::Ctrl('s'));
+  AddItemByKeys("  Go", "g");
+  AddItemByKeys("X", "x");
+  Expect([&, o] {
+    SubMenuDesc* child = Item(UserMenu->Root, 3)->Child;
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->Orientation, o);
+    ItemDesc* go = Item(child, 1);
+    EXPECT_EQ(NameOf(go), "  Go");
+    EXPECT_EQ(go->Pos, 1);
+    EXPECT_EQ(go->SelectPos, 3);
+    EXPECT_EQ(go->Key, 1);
+    ItemDesc* x = Item(child, 2);
+    EXPECT_EQ(x->Pos, o == Horizontal ? 7 : 2);  // after "  Go"
+    EXPECT_EQ(x->Key, 4);  // 1, 2, 3 and 7 are taken
+  });
+  AbandonAndExpectExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, FirstItemOfANewSubmenu,
+                         ::testing::Values(Vertical, Horizontal));
+
 // ---------------------------------------------------------------------------
 // Submenu Add.
 
