@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/menu_model.h"
 #include "maker/maker_state.h"
 #include "maker_fixture.h"
 #include "platform/pc.h"
@@ -222,6 +223,88 @@ INSTANTIATE_TEST_SUITE_P(
                       {keys::kEnter},
                       true}),
     [](const ::testing::TestParamInfo<EscapedPrompt>& i) { return std::string(i.param.name); });
+
+// The guards by the hot keys of the commands that run them: the message
+// waits on the help row, and after Esc the screen and the menu are as before
+// (Submenu Add counts as a change even when it adds nothing).
+enum class UserMenuKind { kNone, kNoRoot, kEmptyRoot, kOnB2 };
+
+struct GuardCase {
+  const char* name;
+  UserMenuKind kind;
+  char hotKey;
+  const char* message;
+  bool marksChanged = false;  // Submenu Add does whenever there is a menu
+};
+
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+
+class DialogsGuard : public DialogsTest, public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(DialogsGuard, TheMessageIsShownAndNothingElseHappens) {
+  const GuardCase& c = GetParam();
+  Expect([&] {
+    if (c.kind == UserMenuKind::kOnB2) BuildUserTree(true);
+    HideMenus();
+    if (c.kind == UserMenuKind::kOnB2) {
+      UserMenu->Root->CurrentItem = UserMenu->Root->FirstItem->Next;
+    } else if (c.kind != UserMenuKind::kEmptyRoot) {
+      DisposeMenu(UserMenu);
+      ClearSavedUserPath();
+      UserMenu = c.kind == UserMenuKind::kNoRoot ? NewMenu(UserExitKeys(), nullptr) : nullptr;
+      ASSERT_EQ(UserMenu == nullptr, c.kind == UserMenuKind::kNone);
+    }
+    LeaveEmptyState();  // the hot keys of the item commands work
+    MarkWritten();
+    ShowMenus();
+    before = host.Snapshot();
+  });
+  host.Key(keys::Ctrl(c.hotKey));
+  Expect([&] {
+    EXPECT_TRUE(HelpRowIs(std::string(c.message) + " Press <Esc> to continue")) << At(1, 25, 80);
+    EXPECT_TRUE(AttrRun(1, 25, 80, 0x0E));
+  });
+  host.Key(keys::kEsc);
+  Expect([&] {
+    EXPECT_TRUE(ScreenDiff(before, host.Snapshot()).empty());
+    EXPECT_EQ(MenuWritten, !c.marksChanged);
+    if (c.kind == UserMenuKind::kNoRoot) {
+      EXPECT_EQ(UserMenu->Root, nullptr);
+    }
+    if (c.kind == UserMenuKind::kEmptyRoot) {
+      EXPECT_EQ(UserMenu->Root->FirstItem, nullptr);
+    }
+    if (c.kind == UserMenuKind::kOnB2) {
+      EXPECT_EQ(UserMenu->Current, UserMenu->Root);
+      EXPECT_EQ(ChildOf(kB2)->FirstItem->Key, kAlpha);
+    }
+  });
+  if (c.marksChanged) {
+    AbandonAndExpectExit();
+  } else {
+    QuitAndExpectExit();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DialogsGuard,
+    ::testing::Values(
+        GuardCase{"ChooseWithoutAMenu", UserMenuKind::kNone, 'c', "Create new menu first."},
+        GuardCase{"ItemAddWithoutAMenu", UserMenuKind::kNone, 'i', "Create new menu first."},
+        GuardCase{"SubmenuAddWithoutAMenu", UserMenuKind::kNone, 's', "Create new menu first."},
+        GuardCase{"ItemEditWithoutAMenu", UserMenuKind::kNone, 'e', "Create new menu first."},
+        GuardCase{"ChooseWithoutASubmenu", UserMenuKind::kNoRoot, 'c', "Create a submenu first."},
+        GuardCase{"ItemAddWithoutASubmenu", UserMenuKind::kNoRoot, 'i',
+                  "Create a submenu first."},
+        GuardCase{"ItemEditWithoutASubmenu", UserMenuKind::kNoRoot, 'e',
+                  "Create a submenu first."},
+        GuardCase{"ItemEditWithoutAnItem", UserMenuKind::kEmptyRoot, 'e',
+                  "No items on current submenu."},
+        GuardCase{"SubmenuAddWithoutAnItem", UserMenuKind::kEmptyRoot, 's',
+                  "No items on current submenu.", true},
+        GuardCase{"SubmenuAddOnAnItemWithAChild", UserMenuKind::kOnB2, 's',
+                  "Submenu already attached.", true}),
+    [](const ::testing::TestParamInfo<GuardCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace tdms
