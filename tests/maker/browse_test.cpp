@@ -55,6 +55,8 @@ class BrowseTest : public MakerTest {
 };
 
 TEST_F(BrowseTest, SpaceOnTheFirstItemEndsAtOnce) {
+  ScreenSnapshot before;
+  Expect([&] { before = host.Snapshot(); });
   host.Key(keys::Ctrl('c'));
   ExpectBrowsing();
   Expect([&] {
@@ -67,6 +69,7 @@ TEST_F(BrowseTest, SpaceOnTheFirstItemEndsAtOnce) {
   });
   host.Key(keys::kSpace);
   ExpectBackOnItem(kA1);
+  Expect([&] { EXPECT_TRUE(ScreenDiff(before, host.Snapshot()).empty()); });
   QuitAndExpectExit();  // browsing changes nothing
 }
 
@@ -213,6 +216,31 @@ TEST_F(BrowseTest, ARootWithoutItemsIsBrowsedUntilSpace) {
     EXPECT_TRUE(HelpRowIs(" Add a new item to the current submenu"));
     EXPECT_EQ(UserMenu->Current, UserMenu->Root);
     EXPECT_EQ(UserMenu->Root->CurrentItem, nullptr);
+  });
+  QuitAndExpectExit();
+}
+
+// The explosion delay of the submenu current when browsing began is the one
+// every submenu has afterwards, wherever browsing ended.
+TEST_F(BrowseTest, EverySubmenuGetsTheDelayOfTheSubmenuBrowsingStartedIn) {
+  Expect([&] {
+    UserMenu->Root->Draw.ExplodeDelay = 40;
+    ChildOf(kB2)->Draw.ExplodeDelay = 77;
+    ChildOf(kC3)->Draw.ExplodeDelay = 0;
+  });
+  host.Key(keys::Ctrl('c')).Key(keys::kDown).Key(keys::kEnter).Key(keys::kSpace);
+  ExpectBackOnItem(kAlpha);
+  Expect([&] {
+    for (SubMenuDesc* s : {UserMenu->Root, ChildOf(kB2), ChildOf(kBeta), ChildOf(kC3)})
+      EXPECT_EQ(s->Draw.ExplodeDelay, 40);
+    ChildOf(kB2)->Draw.ExplodeDelay = 77;
+  });
+  // Now from Alpha's submenu back to the root.
+  host.Key(keys::Ctrl('c')).Key(keys::kEsc).Key(keys::kSpace);
+  ExpectBackOnItem(kB2);
+  Expect([&] {
+    for (SubMenuDesc* s : {UserMenu->Root, ChildOf(kB2), ChildOf(kBeta), ChildOf(kC3)})
+      EXPECT_EQ(s->Draw.ExplodeDelay, 77);
   });
   QuitAndExpectExit();
 }
