@@ -160,6 +160,31 @@ TEST_F(DialogsTest, TheHelpRowComesBackAfterAQuestionAndAMessage) {
   AbandonAndExpectExit();
 }
 
+// A text answer holds at most 125 characters; the field shows what fits
+// before the last column and scrolls to keep the cursor in it.
+TEST_F(DialogsTest, ATextAnswerHoldsAtMost125Characters) {
+  std::string row80;
+  Expect([&] { row80 = At(80, 25, 80); });
+  host.Key(keys::Ctrl('i'));
+  host.TypeText(std::string(120, 'a') + "bcdefghij");  // 129 typed
+  Expect([&] {
+    // 80 - 1 - 11 = 68 cells shown: the last 67 characters and the cursor.
+    EXPECT_EQ(At(1, 25, 11), "Item name: ");
+    EXPECT_EQ(At(12, 25, 79), std::string(62, 'a') + "bcdef ");
+    EXPECT_EQ(At(80, 25, 80), row80);
+    EXPECT_TRUE(AttrRun(1, 25, 79, 0x0E));
+    EXPECT_EQ(host.CursorCol(), 79);
+    EXPECT_EQ(host.CursorRow(), 25);
+  });
+  host.Key(keys::kEnter).Key(keys::kEnter);  // the name, an empty help line
+  Expect([&] {
+    ASSERT_NE(UserMenu->Root->FirstItem, nullptr);
+    EXPECT_EQ(StringFromHeap(UserMenu->Root->FirstItem->Name),
+              std::string(120, 'a') + "bcdef");
+  });
+  AbandonAndExpectExit();
+}
+
 // Each text and number prompt of the item and submenu commands, ended with
 // Escape after typing: the screen is as before the prompt, the records keep
 // their texts, and only Key and Title count as a change (both store the
