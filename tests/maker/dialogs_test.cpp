@@ -286,12 +286,24 @@ TEST_P(DialogsGuard, TheMessageIsShownAndNothingElseHappens) {
   });
   host.Key(keys::Ctrl(c.hotKey));
   Expect([&] {
-    EXPECT_TRUE(HelpRowIs(std::string(c.message) + " Press <Esc> to continue")) << At(1, 25, 80);
+    const std::string shown = std::string(c.message) + " Press <Esc> to continue";
+    EXPECT_TRUE(HelpRowIs(shown)) << At(1, 25, 80);
     EXPECT_TRUE(AttrRun(1, 25, 80, 0x0E));
+    // The thin cursor waits after the text.
+    EXPECT_TRUE(host.CursorVisible());
+    EXPECT_EQ(host.CursorCol(), int(shown.size()) + 1);
+    EXPECT_EQ(host.CursorRow(), 25);
   });
   host.Key(keys::kEsc);
   Expect([&] {
-    EXPECT_TRUE(ScreenDiff(before, host.Snapshot()).empty());
+    ScreenSnapshot after = host.Snapshot();
+    EXPECT_TRUE(ScreenDiff(before, after).empty());
+    // The cursor as the main loop had it.
+    EXPECT_EQ(after.cursorVisible, before.cursorVisible);
+    EXPECT_EQ(after.cursorFirst, before.cursorFirst);
+    EXPECT_EQ(after.cursorLast, before.cursorLast);
+    EXPECT_EQ(after.cursorCol, before.cursorCol);
+    EXPECT_EQ(after.cursorRow, before.cursorRow);
     EXPECT_EQ(MenuWritten, !c.marksChanged);
     if (c.kind == UserMenuKind::kNoRoot) {
       EXPECT_EQ(UserMenu->Root, nullptr);
