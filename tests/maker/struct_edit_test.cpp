@@ -706,6 +706,28 @@ TEST_F(StructEditTest, ItemEditInABarWidensFromTheItemsPlace) {
   AbandonAndExpectExit();
 }
 
+// A longer name in a bar widens the bar from the item's place; the items
+// after it keep their places even where the name now reaches them.
+TEST_F(StructEditTest, ItemEditInABarMovesNoOtherItem) {
+  AddItemByKeys("AAAA", "a");
+  host.Key(keys::kLeft).TypeText("soh");
+  AddItemByKeys("BBBB", "b");
+  Expect([&] {
+    EXPECT_EQ(Item(UserMenu->Root, 2)->Pos, 8);
+    EXPECT_EQ(UserMenu->Root->Right, 14);
+    MakeCurrent(UserMenu->Root, Item(UserMenu->Root, 1));
+  });
+  host.Key(keys::Ctrl('e')).TypeText(std::string(12, 'C')).Key(keys::kEnter);
+  Expect([&] {
+    SubMenuDesc* root = UserMenu->Root;
+    EXPECT_EQ(Item(root, 1)->Pos, 2);
+    EXPECT_EQ(Item(root, 2)->Pos, 8);
+    EXPECT_EQ(root->Right, 16);  // 1 + 1 + 2 + 12
+    EXPECT_EQ(root->Draw.Right, 16);
+  });
+  AbandonAndExpectExit();
+}
+
 TEST_F(StructEditTest, KeyTakesAny32BitNumberAndEscapeKeepsTheOld) {
   AddItemByKeys("One", "");
   host.TypeText("k");  // Item, Key
