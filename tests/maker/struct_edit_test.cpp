@@ -737,7 +737,10 @@ TEST_F(StructEditTest, KeyTakesAny32BitNumberAndEscapeKeepsTheOld) {
   host.TypeText("k").TypeText("$80000000").Key(keys::kEnter);
   Expect([&] { EXPECT_EQ(UserMenu->Root->FirstItem->Key, LongInt(-2147483647 - 1)); });
   host.TypeText("k").TypeText("2147483647").Key(keys::kEnter);
-  Expect([&] { EXPECT_EQ(UserMenu->Root->FirstItem->Key, 2147483647); });
+  Expect([&] {
+    EXPECT_EQ(UserMenu->Root->FirstItem->Key, 2147483647);
+    EXPECT_EQ(At(44, 13, 58), " Key 2147483647");  // the Item pull-down shows it
+  });
   host.TypeText("k").TypeText("77").Key(keys::kEsc);
   Expect([&] {
     EXPECT_EQ(UserMenu->Root->FirstItem->Key, 2147483647);
