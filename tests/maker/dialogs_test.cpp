@@ -193,6 +193,7 @@ struct EscapedPrompt {
   const char* name;
   std::vector<Word> toCommand;  // from the Item pull-down to the command's item
   std::vector<Word> toPrompt;   // the command's keys up to the escaped field
+  const char* prompt;
   bool marksChanged;
 };
 
@@ -207,7 +208,9 @@ TEST_P(DialogsEscape, TheScreenComesBackAndNothingIsStored) {
   for (Word k : c.toCommand) host.Key(k);
   Expect([&] { before = host.Snapshot(); });
   for (Word k : c.toPrompt) host.Key(k);
-  host.TypeText("zz").Key(keys::kEsc);
+  host.TypeText("zz");
+  Expect([&] { EXPECT_EQ(At(1, 25, 80).rfind(c.prompt, 0), 0u) << At(1, 25, 80); });
+  host.Key(keys::kEsc);
   Expect([&] {
     EXPECT_TRUE(ScreenDiff(before, host.Snapshot()).empty()) << At(1, 25, 80);
     ItemDesc* a1 = UserMenu->Root->CurrentItem;
@@ -229,23 +232,27 @@ TEST_P(DialogsEscape, TheScreenComesBackAndNothingIsStored) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, DialogsEscape,
     ::testing::Values(
-        EscapedPrompt{"ItemName", {}, {keys::Ctrl('i')}, false},
+        EscapedPrompt{"ItemName", {}, {keys::Ctrl('i')}, "Item name: zz", false},
         EscapedPrompt{"ItemHelpLine",
                       {},
                       {keys::Ctrl('i'), keys::OfChar('N'), keys::kEnter},
+                      "Help or EXEC CMD for KEY 151+: zz",
                       false},
-        EscapedPrompt{"ItemEdit", {}, {keys::Ctrl('e')}, false},
+        EscapedPrompt{"ItemEdit", {}, {keys::Ctrl('e')}, "Item name: zz", false},
         EscapedPrompt{"HelpExecCmd",
                       {keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kDown},
                       {keys::kEnter},
+                      "Help or EXEC CMD FOR KEY 151+: zz",
                       false},
         EscapedPrompt{"Key",
                       {keys::kDown, keys::kDown, keys::kDown, keys::kDown},
                       {keys::kEnter},
+                      "Key number to return: zz",
                       true},
         EscapedPrompt{"Title",
                       {keys::kLeft, keys::kDown, keys::kDown, keys::kDown},
                       {keys::kEnter},
+                      "Title: zz",
                       true}),
     [](const ::testing::TestParamInfo<EscapedPrompt>& i) { return std::string(i.param.name); });
 
