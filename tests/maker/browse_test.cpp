@@ -9,6 +9,7 @@
 
 #include "engine/menu_model.h"
 #include "maker/maker_state.h"
+#include "maker/struct_edit.h"
 #include "maker_fixture.h"
 #include "platform/terminal_keys.h"
 #include "user_tree_fixture.h"
@@ -54,6 +55,8 @@ class BrowseTest : public MakerTest {
 };
 
 TEST_F(BrowseTest, SpaceOnTheFirstItemEndsAtOnce) {
+  ScreenSnapshot before;
+  Expect([&] { before = host.Snapshot(); });
   host.Key(keys::Ctrl('c'));
   ExpectBrowsing();
   Expect([&] {
@@ -66,6 +69,7 @@ TEST_F(BrowseTest, SpaceOnTheFirstItemEndsAtOnce) {
   });
   host.Key(keys::kSpace);
   ExpectBackOnItem(kA1);
+  Expect([&] { EXPECT_TRUE(ScreenDiff(before, host.Snapshot()).empty()); });
   QuitAndExpectExit();  // browsing changes nothing
 }
 
@@ -171,6 +175,73 @@ TEST_F(BrowseTest, AnEngineFailureEndsBrowsingWithAMessage) {
   Expect([&] { EXPECT_EQ(At(40, 2, 48), "║ Alpha ║"); });
   host.Key(keys::kSpace);
   ExpectBackOnItem(kAlpha);
+  QuitAndExpectExit();
+}
+
+// A new submenu without items is current until the user browses away: Esc
+// closes it, and Space then picks the parent's item.
+TEST_F(BrowseTest, AnEmptySubmenuIsLeftWithEsc) {
+  host.Key(keys::Ctrl('s'));  // under A1
+  Expect([&] {
+    ASSERT_NE(ChildOf(kA1), nullptr);
+    EXPECT_EQ(UserMenu->Current, ChildOf(kA1));
+  });
+  host.Key(keys::Ctrl('c'));
+  ExpectBrowsing();
+  host.Key(keys::kEsc);
+  ExpectBrowsing();
+  Expect([&] { EXPECT_TRUE(AttrRun(2, 3, 5, 0x1E)); });  // A1 current again
+  host.Key(keys::kSpace);
+  Expect([&] {
+    EXPECT_EQ(UserMenu->Current, UserMenu->Root);
+    EXPECT_EQ(UserMenu->Root->CurrentItem->Key, kA1);
+    EXPECT_NE(ChildOf(kA1), nullptr);  // still attached, without items
+  });
+  AbandonAndExpectExit();
+}
+
+// A root whose items were all removed can still be browsed; each key waits
+// for the next and Space ends it.
+TEST_F(BrowseTest, ARootWithoutItemsIsBrowsedUntilSpace) {
+  Expect([&] {
+    while (UserMenu->Root->FirstItem) RemoveItem(*UserMenu->Root);
+  });
+  Expect([&] { ASSERT_EQ(UserMenu->Root->FirstItem, nullptr); });
+  host.Key(keys::Ctrl('c'));
+  ExpectBrowsing();
+  host.Key(keys::kEsc).Key(keys::kEnter).Key(keys::kDown);
+  ExpectBrowsing();
+  host.Key(keys::kSpace);
+  Expect([&] {
+    EXPECT_TRUE(HelpRowIs(" Add a new item to the current submenu"));
+    EXPECT_EQ(UserMenu->Current, UserMenu->Root);
+    EXPECT_EQ(UserMenu->Root->CurrentItem, nullptr);
+  });
+  QuitAndExpectExit();
+}
+
+// The explosion delay of the submenu current when browsing began is the one
+// every submenu has afterwards, wherever browsing ended.
+TEST_F(BrowseTest, EverySubmenuGetsTheDelayOfTheSubmenuBrowsingStartedIn) {
+  Expect([&] {
+    UserMenu->Root->Draw.ExplodeDelay = 40;
+    ChildOf(kB2)->Draw.ExplodeDelay = 77;
+    ChildOf(kC3)->Draw.ExplodeDelay = 0;
+  });
+  host.Key(keys::Ctrl('c')).Key(keys::kDown).Key(keys::kEnter).Key(keys::kSpace);
+  ExpectBackOnItem(kAlpha);
+  Expect([&] {
+    for (SubMenuDesc* s : {UserMenu->Root, ChildOf(kB2), ChildOf(kBeta), ChildOf(kC3)})
+      EXPECT_EQ(s->Draw.ExplodeDelay, 40);
+    ChildOf(kB2)->Draw.ExplodeDelay = 77;
+  });
+  // Now from Alpha's submenu back to the root.
+  host.Key(keys::Ctrl('c')).Key(keys::kEsc).Key(keys::kSpace);
+  ExpectBackOnItem(kB2);
+  Expect([&] {
+    for (SubMenuDesc* s : {UserMenu->Root, ChildOf(kB2), ChildOf(kBeta), ChildOf(kC3)})
+      EXPECT_EQ(s->Draw.ExplodeDelay, 77);
+  });
   QuitAndExpectExit();
 }
 

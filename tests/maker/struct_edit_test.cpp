@@ -477,6 +477,43 @@ TEST_F(StructEditTest, ANameOfBlanksGetsSelectPos1AndLeadingBlanksAreSkipped) {
   AbandonAndExpectExit();
 }
 
+// The first item of a new submenu, whatever its orientation: Pos 1, its
+// first non-blank character, and the lowest key not used anywhere in the
+// menu (here 1, freed in the root).
+class FirstItemOfANewSubmenu : public StructEditTest,
+                               public ::testing::WithParamInterface<MenuOrientation> {};
+
+TEST_P(FirstItemOfANewSubmenu, TakesPos1AndTheLowestFreeKey) {
+  const MenuOrientation o = GetParam();
+  AddItemByKeys("A", "a");
+  AddItemByKeys("B", "b");
+  AddItemByKeys("C", "c");
+  Expect([&, o] {
+    Item(UserMenu->Root, 1)->Key = 7;
+    EditorSettings.Orientation = o;
+  });
+  host.Key(keys::Ctrl('s'));
+  AddItemByKeys("  Go", "g");
+  AddItemByKeys("X", "x");
+  Expect([&, o] {
+    SubMenuDesc* child = Item(UserMenu->Root, 3)->Child;
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->Orientation, o);
+    ItemDesc* go = Item(child, 1);
+    EXPECT_EQ(NameOf(go), "  Go");
+    EXPECT_EQ(go->Pos, 1);
+    EXPECT_EQ(go->SelectPos, 3);
+    EXPECT_EQ(go->Key, 1);
+    ItemDesc* x = Item(child, 2);
+    EXPECT_EQ(x->Pos, o == Horizontal ? 7 : 2);  // after "  Go"
+    EXPECT_EQ(x->Key, 4);  // 1, 2, 3 and 7 are taken
+  });
+  AbandonAndExpectExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, FirstItemOfANewSubmenu,
+                         ::testing::Values(Vertical, Horizontal));
+
 // ---------------------------------------------------------------------------
 // Submenu Add.
 
@@ -669,6 +706,28 @@ TEST_F(StructEditTest, ItemEditInABarWidensFromTheItemsPlace) {
   AbandonAndExpectExit();
 }
 
+// A longer name in a bar widens the bar from the item's place; the items
+// after it keep their places even where the name now reaches them.
+TEST_F(StructEditTest, ItemEditInABarMovesNoOtherItem) {
+  AddItemByKeys("AAAA", "a");
+  host.Key(keys::kLeft).TypeText("soh");
+  AddItemByKeys("BBBB", "b");
+  Expect([&] {
+    EXPECT_EQ(Item(UserMenu->Root, 2)->Pos, 8);
+    EXPECT_EQ(UserMenu->Root->Right, 14);
+    MakeCurrent(UserMenu->Root, Item(UserMenu->Root, 1));
+  });
+  host.Key(keys::Ctrl('e')).TypeText(std::string(12, 'C')).Key(keys::kEnter);
+  Expect([&] {
+    SubMenuDesc* root = UserMenu->Root;
+    EXPECT_EQ(Item(root, 1)->Pos, 2);
+    EXPECT_EQ(Item(root, 2)->Pos, 8);
+    EXPECT_EQ(root->Right, 16);  // 1 + 1 + 2 + 12
+    EXPECT_EQ(root->Draw.Right, 16);
+  });
+  AbandonAndExpectExit();
+}
+
 TEST_F(StructEditTest, KeyTakesAny32BitNumberAndEscapeKeepsTheOld) {
   AddItemByKeys("One", "");
   host.TypeText("k");  // Item, Key
@@ -678,7 +737,10 @@ TEST_F(StructEditTest, KeyTakesAny32BitNumberAndEscapeKeepsTheOld) {
   host.TypeText("k").TypeText("$80000000").Key(keys::kEnter);
   Expect([&] { EXPECT_EQ(UserMenu->Root->FirstItem->Key, LongInt(-2147483647 - 1)); });
   host.TypeText("k").TypeText("2147483647").Key(keys::kEnter);
-  Expect([&] { EXPECT_EQ(UserMenu->Root->FirstItem->Key, 2147483647); });
+  Expect([&] {
+    EXPECT_EQ(UserMenu->Root->FirstItem->Key, 2147483647);
+    EXPECT_EQ(At(44, 13, 58), " Key 2147483647");  // the Item pull-down shows it
+  });
   host.TypeText("k").TypeText("77").Key(keys::kEsc);
   Expect([&] {
     EXPECT_EQ(UserMenu->Root->FirstItem->Key, 2147483647);
