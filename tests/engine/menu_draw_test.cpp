@@ -438,6 +438,19 @@ TEST_F(MenuDrawTest, HeaderIsCentredOnTheTopLine) {
   EXPECT_EQ(AttrAt(12, 8), kColors.HeaderColor);
   EXPECT_EQ(AttrAt(11, 8), kColors.FrameColor);
   EraseSubMenu(*m->Root);
+
+  // A header as wide as the box, or wider, is cut to 13 and covers the
+  // corners.
+  for (const std::string h : {"ABCDEFGHIJKLM", "ABCDEFGHIJKLMNOPQRST"}) {
+    DisposeString(m->Root->Header);
+    m->Root->Header = StringToHeap(h);
+    DrawSubMenu(*m->Root, nullptr);
+    EXPECT_EQ(TextAt(8, 8, 13), "ABCDEFGHIJKLM") << h;
+    EXPECT_EQ(AttrAt(8, 8), kColors.HeaderColor) << h;
+    EXPECT_EQ(AttrAt(20, 8), kColors.HeaderColor) << h;
+    EXPECT_NE(TextAt(21, 8, 1), "N") << h;
+    EraseSubMenu(*m->Root);
+  }
   DisposeMenu(m);
 }
 
@@ -539,6 +552,40 @@ TEST_F(MenuDrawTest, LevelsComeBackAfterEraseMenuLevels) {
   DisposeMenu(m);
   EXPECT_EQ(HeapBlocksInUse(), blocks);
   EXPECT_EQ(HeapBadFrees(), 0);
+}
+
+TEST_F(MenuDrawTest, EraseMenuRunsToTheEndWhateverTheStatus) {
+  const std::vector<Word> background = Screen();
+  Menu m = ThreeLevels();
+  ASSERT_EQ(MenuStatus(), 0);
+  SubMenuDesc* root = m->Root;
+  LevelNode* saved = nullptr;
+  for (SubMenuDesc* s : {root->LastItem->Child, root}) {
+    LevelNode* n = nullptr;
+    ASSERT_TRUE(GetMemCheck(n, Word(sizeof(LevelNode))));
+    *n = LevelNode{s, saved};
+    saved = n;
+  }
+  RedrawMenuLevels(m, saved);
+  ASSERT_TRUE(m->Displayed);
+
+  // An empty saved list redraws nothing and calls no hook.
+  MenuItemHook = RecordHook;
+  const std::vector<Word> open = Screen();
+  RedrawMenuLevels(m, saved);
+  EXPECT_EQ(Screen(), open);
+  EXPECT_TRUE(gHookKeys.empty());
+
+  MenuErrorCode = 1;
+  EraseMenu(m, true);
+  EXPECT_EQ(Screen(), background);
+  EXPECT_EQ(m->Levels, nullptr);
+  EXPECT_EQ(m->Current, nullptr);
+  EXPECT_FALSE(m->Displayed);
+  // The reset is a setting call: it waits for the status to be read.
+  EXPECT_EQ(root->CurrentItem, root->LastItem);
+  EXPECT_EQ(MenuStatus(), 1);
+  DisposeMenu(m);
 }
 
 TEST_F(MenuDrawTest, DisposingADisplayedMenuGivesTheScreenBack) {
