@@ -380,6 +380,10 @@ TEST_F(MenuDrawTest, EraseGivesTheScreenBackExactly) {
       {"block shadow", kDouble, 20, false, true, 0, ""},
       {"colour shadow, exploding", kDouble, 20, true, true, 1, "A header wider than the box"},
       {"unframed, shadowed, exploding", kNoFrame, 25, true, true, 1, ""},
+      // The box is 8..20 x 8..11: help rows across the box and on the shadow
+      // row come back only because the help row is put back last.
+      {"help row through the box", kDouble, 9, true, true, 1, "Files"},
+      {"help row on the shadow row", kDouble, 12, false, true, 0, ""},
       // Exploding without a delay opens and closes at once.
       {"exploding, no delay", kDouble, 0, true, true, 1, "", 0},
   };
