@@ -169,96 +169,105 @@ TEST_F(MenuDrawTest, OpenedBoxIsThisPictureCellByCell) {
     std::string text;
     Byte attr;
   };
-  const Byte frame = MapAttr(kColors.FrameColor), header = MapAttr(kColors.HeaderColor);
-  const Byte body = MapAttr(kColors.BodyColor), select = MapAttr(kColors.SelectColor);
-  const Byte selChar = MapAttr(kColors.SelCharColor), help = MapAttr(kColors.HelpColor);
-  const std::string top11 = "\xC9" + std::string(11, '\xCD') + "\xBB";
-  const std::string bar = std::string(67, '\xCD');
-  struct Case {
-    const char* what;
-    bool bar;
-    FrameArray frame;
-    std::vector<Paint> paint;  // in drawing order; later paint wins
-    int cursorCol, cursorRow;
-  };
-  const std::vector<Case> cases = {
-      // Box 8..20 x 8..12, header "Files" at 8 + (13 - 5) div 2 = 12,
-      // "Save file" current, help row 25.
-      {"framed box",
-       false,
-       kDouble,
-       {{8, 8, top11, frame},
-        {12, 8, "Files", header},
-        {8, 9, "\xBA", frame}, {9, 9, " ", body}, {10, 9, "O", selChar},
-        {11, 9, "pen file ", body}, {20, 9, "\xBA", frame},
-        {8, 10, "\xBA", frame}, {9, 10, " Save file ", select}, {20, 10, "\xBA", frame},
-        {8, 11, "\xBA", frame}, {9, 11, " Save ", body}, {15, 11, "a", selChar},
-        {16, 11, "ll  ", body}, {20, 11, "\xBA", frame},
-        {8, 12, "\xC8" + std::string(11, '\xCD') + "\xBC", frame},
-        {1, 25, PadRight("Saves the file", 80), help}},
-       9, 10},
-      // No frame: 8..16 x 8..10, no blank before the names, no header.
-      {"unframed box",
-       false,
-       kNoFrame,
-       {{8, 8, "O", selChar}, {9, 8, "pen file", body},
-        {8, 9, "Save file", select},
-        {8, 10, "Save ", body}, {13, 10, "a", selChar}, {14, 10, "ll ", body},
-        {1, 25, PadRight("Saves the file", 80), help}},
-       8, 9},
-      // Bar 7..75 x 6..8, item at Pos p from column 7 + 1 + p - 1, " Global "
-      // current; no help row.
-      {"framed bar",
-       true,
-       kDouble,
-       {{7, 6, "\xC9" + bar + "\xBB", frame},
-        {7, 7, "\xBA" + std::string(67, ' ') + "\xBA", frame},
-        {8, 7, std::string(67, ' '), body},
-        {9, 7, " Global ", select},
-        {28, 7, " ", body}, {29, 7, "S", selChar}, {30, 7, "ubmenu ", body},
-        {48, 7, " ", body}, {49, 7, "I", selChar}, {50, 7, "tem ", body},
-        {68, 7, " ", body}, {69, 7, "F", selChar}, {70, 7, "ile ", body},
-        {7, 8, "\xC8" + bar + "\xBC", frame}},
-       9, 7},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    InitMenuEngine();
-    Patterned();
-    Menu m = NewMenu(CharSet{}, nullptr);
-    if (c.bar) {
-      SubMenu(7, 6, 0, Horizontal, c.frame, kColors, "");
-      MenuItem(" Global ", 2, 2, 1, "Global help");
-      MenuItem(" Submenu ", 21, 2, 2, "");
-      MenuItem(" Item ", 41, 2, 3, "");
-      MenuItem(" File ", 61, 2, 4, "");
-    } else {
-      SubMenu(8, 8, 25, Vertical, c.frame, kColors, "Files");
-      MenuItem("Open file", 1, 1, 11, "Opens a file");
-      MenuItem("Save file", 2, 1, 12, "Saves the file");
-      MenuItem("Save all", 3, 6, 13, "Saves every file");
+  // Colour, and mode 7 where every slot used here is mapped.
+  for (PcMachine machine : {PcMachine::kVga, PcMachine::kMda}) {
+    PowerOn(machine);
+    SCOPED_TRACE(machine == PcMachine::kMda ? "mda" : "vga");
+    const Byte frame = MapAttr(kColors.FrameColor), header = MapAttr(kColors.HeaderColor);
+    const Byte body = MapAttr(kColors.BodyColor), select = MapAttr(kColors.SelectColor);
+    const Byte selChar = MapAttr(kColors.SelCharColor), help = MapAttr(kColors.HelpColor);
+    if (machine == PcMachine::kMda) {
+      ASSERT_NE(frame, kColors.FrameColor);
+      ASSERT_NE(body, kColors.BodyColor);
+      ASSERT_NE(help, kColors.HelpColor);
     }
-    PopSublevel();
-    ResetMenu(m);
-    ASSERT_EQ(MenuStatus(), 0);
-    if (!c.bar) m->Root->CurrentItem = Nth(m->Root, 1);
-    std::vector<Word> expected = Screen();
-    for (const Paint& p : c.paint)
-      for (std::size_t k = 0; k < p.text.size(); ++k)
-        expected[std::size_t((p.row - 1) * 80 + p.col - 1) + k] =
-            Word(p.attr << 8 | Byte(p.text[k]));
-    const std::vector<Word> before = Screen();
-    DrawSubMenu(*m->Root, nullptr);
-    ASSERT_EQ(MenuStatus(), 0);
-    const std::vector<Word> got = Screen();
-    for (std::size_t k = 0; k < got.size(); ++k) {
-      ASSERT_EQ(got[k], expected[k]) << "column " << k % 80 + 1 << ", row " << k / 80 + 1;
+    const std::string top11 = "\xC9" + std::string(11, '\xCD') + "\xBB";
+    const std::string bar = std::string(67, '\xCD');
+    struct Case {
+      const char* what;
+      bool bar;
+      FrameArray frame;
+      std::vector<Paint> paint;  // in drawing order; later paint wins
+      int cursorCol, cursorRow;
+    };
+    const std::vector<Case> cases = {
+        // Box 8..20 x 8..12, header "Files" at 8 + (13 - 5) div 2 = 12,
+        // "Save file" current, help row 25.
+        {"framed box",
+         false,
+         kDouble,
+         {{8, 8, top11, frame},
+          {12, 8, "Files", header},
+          {8, 9, "\xBA", frame}, {9, 9, " ", body}, {10, 9, "O", selChar},
+          {11, 9, "pen file ", body}, {20, 9, "\xBA", frame},
+          {8, 10, "\xBA", frame}, {9, 10, " Save file ", select}, {20, 10, "\xBA", frame},
+          {8, 11, "\xBA", frame}, {9, 11, " Save ", body}, {15, 11, "a", selChar},
+          {16, 11, "ll  ", body}, {20, 11, "\xBA", frame},
+          {8, 12, "\xC8" + std::string(11, '\xCD') + "\xBC", frame},
+          {1, 25, PadRight("Saves the file", 80), help}},
+         9, 10},
+        // No frame: 8..16 x 8..10, no blank before the names, no header.
+        {"unframed box",
+         false,
+         kNoFrame,
+         {{8, 8, "O", selChar}, {9, 8, "pen file", body},
+          {8, 9, "Save file", select},
+          {8, 10, "Save ", body}, {13, 10, "a", selChar}, {14, 10, "ll ", body},
+          {1, 25, PadRight("Saves the file", 80), help}},
+         8, 9},
+        // Bar 7..75 x 6..8, item at Pos p from column 7 + 1 + p - 1, " Global "
+        // current; no help row.
+        {"framed bar",
+         true,
+         kDouble,
+         {{7, 6, "\xC9" + bar + "\xBB", frame},
+          {7, 7, "\xBA" + std::string(67, ' ') + "\xBA", frame},
+          {8, 7, std::string(67, ' '), body},
+          {9, 7, " Global ", select},
+          {28, 7, " ", body}, {29, 7, "S", selChar}, {30, 7, "ubmenu ", body},
+          {48, 7, " ", body}, {49, 7, "I", selChar}, {50, 7, "tem ", body},
+          {68, 7, " ", body}, {69, 7, "F", selChar}, {70, 7, "ile ", body},
+          {7, 8, "\xC8" + bar + "\xBC", frame}},
+         9, 7},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      PowerOn(machine);
+      Menu m = NewMenu(CharSet{}, nullptr);
+      if (c.bar) {
+        SubMenu(7, 6, 0, Horizontal, c.frame, kColors, "");
+        MenuItem(" Global ", 2, 2, 1, "Global help");
+        MenuItem(" Submenu ", 21, 2, 2, "");
+        MenuItem(" Item ", 41, 2, 3, "");
+        MenuItem(" File ", 61, 2, 4, "");
+      } else {
+        SubMenu(8, 8, 25, Vertical, c.frame, kColors, "Files");
+        MenuItem("Open file", 1, 1, 11, "Opens a file");
+        MenuItem("Save file", 2, 1, 12, "Saves the file");
+        MenuItem("Save all", 3, 6, 13, "Saves every file");
+      }
+      PopSublevel();
+      ResetMenu(m);
+      ASSERT_EQ(MenuStatus(), 0);
+      if (!c.bar) m->Root->CurrentItem = Nth(m->Root, 1);
+      std::vector<Word> expected = Screen();
+      for (const Paint& p : c.paint)
+        for (std::size_t k = 0; k < p.text.size(); ++k)
+          expected[std::size_t((p.row - 1) * 80 + p.col - 1) + k] =
+              Word(p.attr << 8 | Byte(p.text[k]));
+      const std::vector<Word> before = Screen();
+      DrawSubMenu(*m->Root, nullptr);
+      ASSERT_EQ(MenuStatus(), 0);
+      const std::vector<Word> got = Screen();
+      for (std::size_t k = 0; k < got.size(); ++k) {
+        ASSERT_EQ(got[k], expected[k]) << "column " << k % 80 + 1 << ", row " << k / 80 + 1;
+      }
+      EXPECT_EQ(CursorColAbs(), c.cursorCol);
+      EXPECT_EQ(CursorRowAbs(), c.cursorRow);
+      EraseSubMenu(*m->Root);
+      EXPECT_EQ(Screen(), before);
+      DisposeMenu(m);
     }
-    EXPECT_EQ(CursorColAbs(), c.cursorCol);
-    EXPECT_EQ(CursorRowAbs(), c.cursorRow);
-    EraseSubMenu(*m->Root);
-    EXPECT_EQ(Screen(), before);
-    DisposeMenu(m);
   }
 }
 
