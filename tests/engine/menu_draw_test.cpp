@@ -601,6 +601,32 @@ TEST_F(MenuDrawTest, EraseMenuRunsToTheEndWhateverTheStatus) {
   DisposeMenu(m);
 }
 
+TEST_F(MenuDrawTest, RedrawShowsTheLevelsThroughTheMenusDisplayFunction) {
+  Menu m = ThreeLevels();
+  m->UserProc = WithValue;
+  SubMenuDesc* edit = m->Root->LastItem->Child;
+  LevelNode* saved = nullptr;
+  for (SubMenuDesc* s : {edit, m->Root}) {
+    LevelNode* n = nullptr;
+    ASSERT_TRUE(GetMemCheck(n, Word(sizeof(LevelNode))));
+    *n = LevelNode{s, saved};
+    saved = n;
+  }
+  RedrawMenuLevels(m, saved);
+  ASSERT_EQ(MenuStatus(), 0);
+  EXPECT_EQ(MenuDisplayProc, &WithValue);
+  // Bar items from column 1 + 1 + Pos - 1 on row 2 (" Edit " at column 10
+  // covers the "1" of " File =1"); the pull-down's rows are " Copy" padded
+  // to its inner width, then "=21".
+  EXPECT_EQ(TextAt(3, 2, 7), " File =");
+  EXPECT_EQ(TextAt(10, 2, 8), " Edit =2");
+  std::string text;
+  int row = 0, col = 0, sel = 0;
+  ItemLayout(*edit, *edit->FirstItem, text, row, col, sel);
+  EXPECT_EQ(TextAt(col, row, int(text.size()) + 3), text + "=21");
+  DisposeMenu(m);
+}
+
 TEST_F(MenuDrawTest, DisposingADisplayedMenuGivesTheScreenBack) {
   const LongInt blocks = HeapBlocksInUse();
   const std::vector<Word> background = Screen();
