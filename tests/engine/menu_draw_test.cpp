@@ -161,6 +161,116 @@ TEST_F(MenuDrawTest, ItemLayoutOfEachKindOfBox) {
   DisposeMenu(m);
 }
 
+// The whole screen after opening a box: frame, header, cleared interior,
+// items in their colours and the help row; every other cell untouched.
+TEST_F(MenuDrawTest, OpenedBoxIsThisPictureCellByCell) {
+  struct Paint {
+    int col, row;
+    std::string text;
+    Byte attr;
+  };
+  // Colour, and mode 7 where every slot used here is mapped.
+  for (PcMachine machine : {PcMachine::kVga, PcMachine::kMda}) {
+    PowerOn(machine);
+    SCOPED_TRACE(machine == PcMachine::kMda ? "mda" : "vga");
+    const Byte frame = MapAttr(kColors.FrameColor), header = MapAttr(kColors.HeaderColor);
+    const Byte body = MapAttr(kColors.BodyColor), select = MapAttr(kColors.SelectColor);
+    const Byte selChar = MapAttr(kColors.SelCharColor), help = MapAttr(kColors.HelpColor);
+    if (machine == PcMachine::kMda) {
+      ASSERT_NE(frame, kColors.FrameColor);
+      ASSERT_NE(body, kColors.BodyColor);
+      ASSERT_NE(help, kColors.HelpColor);
+    }
+    const std::string top11 = "\xC9" + std::string(11, '\xCD') + "\xBB";
+    const std::string bar = std::string(67, '\xCD');
+    struct Case {
+      const char* what;
+      bool bar;
+      FrameArray frame;
+      std::vector<Paint> paint;  // in drawing order; later paint wins
+      int cursorCol, cursorRow;
+    };
+    const std::vector<Case> cases = {
+        // Box 8..20 x 8..12, header "Files" at 8 + (13 - 5) div 2 = 12,
+        // "Save file" current, help row 25.
+        {"framed box",
+         false,
+         kDouble,
+         {{8, 8, top11, frame},
+          {12, 8, "Files", header},
+          {8, 9, "\xBA", frame}, {9, 9, " ", body}, {10, 9, "O", selChar},
+          {11, 9, "pen file ", body}, {20, 9, "\xBA", frame},
+          {8, 10, "\xBA", frame}, {9, 10, " Save file ", select}, {20, 10, "\xBA", frame},
+          {8, 11, "\xBA", frame}, {9, 11, " Save ", body}, {15, 11, "a", selChar},
+          {16, 11, "ll  ", body}, {20, 11, "\xBA", frame},
+          {8, 12, "\xC8" + std::string(11, '\xCD') + "\xBC", frame},
+          {1, 25, PadRight("Saves the file", 80), help}},
+         9, 10},
+        // No frame: 8..16 x 8..10, no blank before the names, no header.
+        {"unframed box",
+         false,
+         kNoFrame,
+         {{8, 8, "O", selChar}, {9, 8, "pen file", body},
+          {8, 9, "Save file", select},
+          {8, 10, "Save ", body}, {13, 10, "a", selChar}, {14, 10, "ll ", body},
+          {1, 25, PadRight("Saves the file", 80), help}},
+         8, 9},
+        // Bar 7..75 x 6..8, item at Pos p from column 7 + 1 + p - 1, " Global "
+        // current; no help row.
+        {"framed bar",
+         true,
+         kDouble,
+         {{7, 6, "\xC9" + bar + "\xBB", frame},
+          {7, 7, "\xBA" + std::string(67, ' ') + "\xBA", frame},
+          {8, 7, std::string(67, ' '), body},
+          {9, 7, " Global ", select},
+          {28, 7, " ", body}, {29, 7, "S", selChar}, {30, 7, "ubmenu ", body},
+          {48, 7, " ", body}, {49, 7, "I", selChar}, {50, 7, "tem ", body},
+          {68, 7, " ", body}, {69, 7, "F", selChar}, {70, 7, "ile ", body},
+          {7, 8, "\xC8" + bar + "\xBC", frame}},
+         9, 7},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      PowerOn(machine);
+      Menu m = NewMenu(CharSet{}, nullptr);
+      if (c.bar) {
+        SubMenu(7, 6, 0, Horizontal, c.frame, kColors, "");
+        MenuItem(" Global ", 2, 2, 1, "Global help");
+        MenuItem(" Submenu ", 21, 2, 2, "");
+        MenuItem(" Item ", 41, 2, 3, "");
+        MenuItem(" File ", 61, 2, 4, "");
+      } else {
+        SubMenu(8, 8, 25, Vertical, c.frame, kColors, "Files");
+        MenuItem("Open file", 1, 1, 11, "Opens a file");
+        MenuItem("Save file", 2, 1, 12, "Saves the file");
+        MenuItem("Save all", 3, 6, 13, "Saves every file");
+      }
+      PopSublevel();
+      ResetMenu(m);
+      ASSERT_EQ(MenuStatus(), 0);
+      if (!c.bar) m->Root->CurrentItem = Nth(m->Root, 1);
+      std::vector<Word> expected = Screen();
+      for (const Paint& p : c.paint)
+        for (std::size_t k = 0; k < p.text.size(); ++k)
+          expected[std::size_t((p.row - 1) * 80 + p.col - 1) + k] =
+              Word(p.attr << 8 | Byte(p.text[k]));
+      const std::vector<Word> before = Screen();
+      DrawSubMenu(*m->Root, nullptr);
+      ASSERT_EQ(MenuStatus(), 0);
+      const std::vector<Word> got = Screen();
+      for (std::size_t k = 0; k < got.size(); ++k) {
+        ASSERT_EQ(got[k], expected[k]) << "column " << k % 80 + 1 << ", row " << k / 80 + 1;
+      }
+      EXPECT_EQ(CursorColAbs(), c.cursorCol);
+      EXPECT_EQ(CursorRowAbs(), c.cursorRow);
+      EraseSubMenu(*m->Root);
+      EXPECT_EQ(Screen(), before);
+      DisposeMenu(m);
+    }
+  }
+}
+
 TEST_F(MenuDrawTest, ItemsDrawInTheirStateWithTheCurrentOneOnTheHelpRow) {
   // Mode 7 with mapping on: every colour but the disabled one is mapped.
   PowerOn(PcMachine::kMda);
@@ -279,6 +389,10 @@ TEST_F(MenuDrawTest, EraseGivesTheScreenBackExactly) {
       {"block shadow", kDouble, 20, false, true, 0, ""},
       {"colour shadow, exploding", kDouble, 20, true, true, 1, "A header wider than the box"},
       {"unframed, shadowed, exploding", kNoFrame, 25, true, true, 1, ""},
+      // The box is 8..20 x 8..11: help rows across the box and on the shadow
+      // row come back only because the help row is put back last.
+      {"help row through the box", kDouble, 9, true, true, 1, "Files"},
+      {"help row on the shadow row", kDouble, 12, false, true, 0, ""},
       // Exploding without a delay opens and closes at once.
       {"exploding, no delay", kDouble, 0, true, true, 1, "", 0},
   };
@@ -337,6 +451,19 @@ TEST_F(MenuDrawTest, HeaderIsCentredOnTheTopLine) {
   EXPECT_EQ(AttrAt(12, 8), kColors.HeaderColor);
   EXPECT_EQ(AttrAt(11, 8), kColors.FrameColor);
   EraseSubMenu(*m->Root);
+
+  // A header as wide as the box, or wider, is cut to 13 and covers the
+  // corners.
+  for (const std::string h : {"ABCDEFGHIJKLM", "ABCDEFGHIJKLMNOPQRST"}) {
+    DisposeString(m->Root->Header);
+    m->Root->Header = StringToHeap(h);
+    DrawSubMenu(*m->Root, nullptr);
+    EXPECT_EQ(TextAt(8, 8, 13), "ABCDEFGHIJKLM") << h;
+    EXPECT_EQ(AttrAt(8, 8), kColors.HeaderColor) << h;
+    EXPECT_EQ(AttrAt(20, 8), kColors.HeaderColor) << h;
+    EXPECT_NE(TextAt(21, 8, 1), "N") << h;
+    EraseSubMenu(*m->Root);
+  }
   DisposeMenu(m);
 }
 
@@ -438,6 +565,66 @@ TEST_F(MenuDrawTest, LevelsComeBackAfterEraseMenuLevels) {
   DisposeMenu(m);
   EXPECT_EQ(HeapBlocksInUse(), blocks);
   EXPECT_EQ(HeapBadFrees(), 0);
+}
+
+TEST_F(MenuDrawTest, EraseMenuRunsToTheEndWhateverTheStatus) {
+  const std::vector<Word> background = Screen();
+  Menu m = ThreeLevels();
+  ASSERT_EQ(MenuStatus(), 0);
+  SubMenuDesc* root = m->Root;
+  LevelNode* saved = nullptr;
+  for (SubMenuDesc* s : {root->LastItem->Child, root}) {
+    LevelNode* n = nullptr;
+    ASSERT_TRUE(GetMemCheck(n, Word(sizeof(LevelNode))));
+    *n = LevelNode{s, saved};
+    saved = n;
+  }
+  RedrawMenuLevels(m, saved);
+  ASSERT_TRUE(m->Displayed);
+
+  // An empty saved list redraws nothing and calls no hook.
+  MenuItemHook = RecordHook;
+  const std::vector<Word> open = Screen();
+  RedrawMenuLevels(m, saved);
+  EXPECT_EQ(Screen(), open);
+  EXPECT_TRUE(gHookKeys.empty());
+
+  MenuErrorCode = 1;
+  EraseMenu(m, true);
+  EXPECT_EQ(Screen(), background);
+  EXPECT_EQ(m->Levels, nullptr);
+  EXPECT_EQ(m->Current, nullptr);
+  EXPECT_FALSE(m->Displayed);
+  // The reset is a setting call: it waits for the status to be read.
+  EXPECT_EQ(root->CurrentItem, root->LastItem);
+  EXPECT_EQ(MenuStatus(), 1);
+  DisposeMenu(m);
+}
+
+TEST_F(MenuDrawTest, RedrawShowsTheLevelsThroughTheMenusDisplayFunction) {
+  Menu m = ThreeLevels();
+  m->UserProc = WithValue;
+  SubMenuDesc* edit = m->Root->LastItem->Child;
+  LevelNode* saved = nullptr;
+  for (SubMenuDesc* s : {edit, m->Root}) {
+    LevelNode* n = nullptr;
+    ASSERT_TRUE(GetMemCheck(n, Word(sizeof(LevelNode))));
+    *n = LevelNode{s, saved};
+    saved = n;
+  }
+  RedrawMenuLevels(m, saved);
+  ASSERT_EQ(MenuStatus(), 0);
+  EXPECT_EQ(MenuDisplayProc, &WithValue);
+  // Bar items from column 1 + 1 + Pos - 1 on row 2 (" Edit " at column 10
+  // covers the "1" of " File =1"); the pull-down's rows are " Copy" padded
+  // to its inner width, then "=21".
+  EXPECT_EQ(TextAt(3, 2, 7), " File =");
+  EXPECT_EQ(TextAt(10, 2, 8), " Edit =2");
+  std::string text;
+  int row = 0, col = 0, sel = 0;
+  ItemLayout(*edit, *edit->FirstItem, text, row, col, sel);
+  EXPECT_EQ(TextAt(col, row, int(text.size()) + 3), text + "=21");
+  DisposeMenu(m);
 }
 
 TEST_F(MenuDrawTest, DisposingADisplayedMenuGivesTheScreenBack) {

@@ -217,12 +217,16 @@ TEST_F(MenuModel, NewSubmenuFields) {
   SubMenu(3, 4, 0, Vertical, kNoFrame, kColors, "");  // no item yet: refused
   EXPECT_EQ(m->Current, s);
   EXPECT_EQ(m->Levels->Next, nullptr);
+  const LongInt bytes = HeapBytesInUse();
   MenuItem("", 1, 0, 9, "");
+  // The record and two 1-byte strings.
+  EXPECT_EQ(HeapBytesInUse() - bytes, LongInt(sizeof(ItemDesc) + 2));
   const ItemDesc* it = s->FirstItem;
   ASSERT_NE(it, nullptr);
   EXPECT_NE(it->Name, nullptr);  // empty strings are 1-byte blocks, not nil
   EXPECT_EQ(HeapStringLength(it->Name), 0);
   EXPECT_NE(it->Help, nullptr);
+  EXPECT_EQ(HeapStringLength(it->Help), 0);
   EXPECT_TRUE(it->OwnsStrings);
   EXPECT_TRUE(it->Selectable);
   SubMenu(5, 6, 0, Horizontal, kNoFrame, kColors, "");
