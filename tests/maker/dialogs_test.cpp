@@ -222,11 +222,7 @@ TEST_P(DialogsEscape, TheScreenComesBackAndNothingIsStored) {
     EXPECT_EQ(UserMenu->Root->Header, nullptr);
     EXPECT_EQ(MenuWritten, !c.marksChanged);
   });
-  if (c.marksChanged) {
-    AbandonAndExpectExit();
-  } else {
-    QuitAndExpectExit();
-  }
+  LeaveAndExpectExit(c.marksChanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -323,11 +319,7 @@ TEST_P(DialogsGuard, TheMessageIsShownAndNothingElseHappens) {
       EXPECT_EQ(ChildOf(kB2)->FirstItem->Key, kAlpha);
     }
   });
-  if (c.marksChanged) {
-    AbandonAndExpectExit();
-  } else {
-    QuitAndExpectExit();
-  }
+  LeaveAndExpectExit(c.marksChanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -108,6 +108,15 @@ class MakerTest : public ::testing::Test {
     EXPECT_EQ(r.exitCode, 0);
   }
 
+  // Ends the run with ^Q, answering the abandon question when the menu has
+  // unwritten changes.
+  void LeaveAndExpectExit(bool changed) {
+    if (changed)
+      AbandonAndExpectExit();
+    else
+      QuitAndExpectExit();
+  }
+
   HeadlessHost host;
 };
 
