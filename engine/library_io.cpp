@@ -150,6 +150,12 @@ void WriteMenu(Menu m, const std::string& libName, const std::string& menuName) 
       return;
     }
   } else {
+    // A library that is there but cannot be opened (the user may not read
+    // it) is an existing file that failed to open: creating it would empty it.
+    if (DosRegularFileStands(libName)) {
+      MenuErrorCode = LibCannotOpen;
+      return;
+    }
     if (DosCreate(libName, h) != DosOk) {
       MenuErrorCode = LibCannotCreate;
       return;

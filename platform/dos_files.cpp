@@ -212,6 +212,7 @@ static Word Install(int fd, DosAccess access, DosHandle& handle) {
 
 Word DosOpen(const std::string& name, DosAccess access, DosHandle& handle) {
   handle = 0;
+  if (++DosFaults.openCalls == DosFaults.failOpen) return DosAccessDenied;
   std::string path = DosHostPath(name);
   int flags = access == DosAccess::Read ? O_RDONLY
               : access == DosAccess::Write ? O_WRONLY
@@ -224,6 +225,11 @@ Word DosOpen(const std::string& name, DosAccess access, DosHandle& handle) {
     return DosAccessDenied;
   }
   return Install(fd, access, handle);
+}
+
+bool DosRegularFileStands(const std::string& name) {
+  struct stat st;
+  return stat(DosHostPath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 Word DosCreate(const std::string& name, DosHandle& handle) {

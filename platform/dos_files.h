@@ -41,6 +41,10 @@ using DosHandle = Word;
 // Opens an existing regular file. Folders cannot be opened (DosAccessDenied).
 Word DosOpen(const std::string& name, DosAccess access, DosHandle& handle);
 
+// Whether a regular file stands under the name (links followed), whether or
+// not it can be opened.
+bool DosRegularFileStands(const std::string& name);
+
 // Creates a file, or empties an existing one, and opens it for reading and
 // writing.
 Word DosCreate(const std::string& name, DosHandle& handle);
@@ -109,6 +113,9 @@ struct DosFaultPlan {
   std::int64_t failSeek = 0;      // number of the seek that fails; 0 = none
   std::int64_t deleteCalls = 0;
   std::int64_t renameCalls = 0;
+  std::int64_t openCalls = 0;
+  std::int64_t failOpen = 0;      // number of the open that is refused (as for a
+                                  // file the user may not read); 0 = none
   std::int64_t failDelete = 0;    // number of the delete that is refused
   std::int64_t failRename = 0;    // number of the rename that is refused
   bool failLater = false;         // every write/seek after the failing one fails too
@@ -117,7 +124,7 @@ struct DosFaultPlan {
   std::int64_t diskFree = -1;     // bytes the disk can still take; -1 = no limit.
                                   // Growing a file uses it up, cutting gives back.
 
-  void ResetCounts() { writeCalls = seekCalls = deleteCalls = renameCalls = 0; }
+  void ResetCounts() { writeCalls = seekCalls = deleteCalls = renameCalls = openCalls = 0; }
 };
 
 extern DosFaultPlan DosFaults;

@@ -92,6 +92,24 @@ TEST_F(LibraryIoTest, TheEleventhWriteFindsTheDirectoryFullAndChangesNothing) {
   }
 }
 
+// A library that is there but cannot be opened (one the user may not read)
+// is not made anew: that would empty it.
+TEST_F(LibraryIoTest, AnExistingLibraryThatCannotBeOpenedIsNotWrittenOver) {
+  Menu m = Keep(BuildTagged("x"));
+  ASSERT_EQ(Write(m, "kept.lib", "100"), 0);
+  const std::string before = Slurp("kept.lib");
+  DosFaults.ResetCounts();
+  DosFaults.failOpen = 1;  // the look whether the library is there
+  EXPECT_EQ(Write(m, "kept.lib", "200"), 2);
+  DosFaults = DosFaultPlan{};
+  EXPECT_EQ(Slurp("kept.lib"), before);
+  // A missing library is still made.
+  DosFaults.failOpen = 1;
+  EXPECT_EQ(Write(m, "new.lib", "100"), 0);
+  DosFaults = DosFaultPlan{};
+  EXPECT_EQ(ReadBack("new.lib", "100"), Describe(m));
+}
+
 TEST_F(LibraryIoTest, NamesMatchInUpperCaseOnTwelveCharacters) {
   Menu a = Keep(BuildTagged("a"));
   Menu b = Keep(BuildTagged("b"));
