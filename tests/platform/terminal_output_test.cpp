@@ -305,6 +305,10 @@ TEST(TerminalOutput, CursorShapesPerLayout) {
       {11, 12, 14, CursorStyle::Thin}, {9, 12, 14, CursorStyle::Thick},
       {0, 12, 14, CursorStyle::Full}, {0x20, 0, 16, CursorStyle::Hidden},
       {0x26, 7, 16, CursorStyle::Hidden}, {7, 6, 16, CursorStyle::Hidden},
+      // Only bits 0-4 of the registers are scan lines (the start register's
+      // bits 6-7 are unused, the end register's 5-6 are the skew).
+      {0x46, 7, 16, CursorStyle::Thin},   {6, 0x27, 16, CursorStyle::Thin},
+      {0x40, 0x47, 16, CursorStyle::Full}, {0x47, 6, 16, CursorStyle::Hidden},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ClassifyCursor(c.first, c.last, c.cellLines), c.style)
