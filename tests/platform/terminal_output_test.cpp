@@ -353,6 +353,32 @@ TEST(TerminalOutput, AsciiFallbackAndTrueColour) {
   for (unsigned char b : out) EXPECT_LT(b, 0x80);
 }
 
+TEST(TerminalOutput, EveryAttributeInTrueColourHasTheVgaColours) {
+  // The VGA's text palette; bit 7 of an attribute is blink, not a bright
+  // background.
+  constexpr int kRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                            0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                            0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  std::vector<Word> cells(256);
+  for (int a = 0; a < 256; ++a) cells[std::size_t(a)] = Word(a << 8 | 'M');
+  TerminalCaps caps;
+  caps.trueColor = true;
+  TerminalWriter w;
+  InitTerminalWriter(w, caps);
+  std::string out;
+  RenderFrame(w, FrameOf(cells, 16, 16), out);
+  VirtualTerminal t(80, 25);
+  t.Feed(out);
+  for (int a = 0; a < 256; ++a) {
+    SCOPED_TRACE(a);
+    const VirtualTerminal::Cell& got = t.At(a >> 4, a & 15);
+    EXPECT_EQ(got.glyph, U'M');
+    EXPECT_EQ(got.fg, 1000 + kRgb[a & 15]);
+    EXPECT_EQ(got.bg, 1000 + kRgb[(a >> 4) & 7]);
+    EXPECT_EQ(got.blink, (a & 0x80) != 0);
+  }
+}
+
 TEST(TerminalOutput, MonochromeLooks) {
   struct Case {
     Byte attr;
