@@ -876,8 +876,9 @@ PcCursorState PcCursor() {
 }
 
 int PcCellScanLines() {
-  if ((Mode() & 0x7F) == 7) return 14;
-  return Rows() > 25 ? 8 : 16;
+  // 43 and 50 rows use the 8x8 font, in mode 7 as well.
+  if (Rows() > 25) return 8;
+  return (Mode() & 0x7F) == 7 ? 14 : 16;
 }
 
 bool PcPointerCell(int& col, int& row) {

@@ -281,8 +281,9 @@ struct PcCursorState {
   Byte first, last; // scan lines
 };
 PcCursorState PcCursor();
-// Scan lines of a character cell in the current mode (14 in mode 7, 8 in
-// the 8x8-font layouts, 16 otherwise); for mapping shapes.
+// Scan lines of a character cell in the current mode (8 in the 8x8-font
+// layouts of 43 and 50 rows, else 14 in mode 7 and 16 otherwise); for
+// mapping shapes.
 int PcCellScanLines();
 
 // The mouse pointer cell (from 0) and whether it is shown; the host applies

@@ -497,8 +497,11 @@ int AnsiColourCode(int c, bool background) {
   return kAnsiOfPc[c & 7] + (background ? 40 : 30) + ((c & 8) ? 60 : 0);
 }
 
-CursorStyle ClassifyCursor(Byte first, Byte last, int cellLines) {
-  if ((first & 0x20) || first > last) return CursorStyle::Hidden;
+CursorStyle ClassifyCursor(Byte firstReg, Byte lastReg, int cellLines) {
+  // The scan lines are bits 0-4 of each register; the rest is the disable
+  // bit, unused bits and the skew.
+  const int first = firstReg & 0x1F, last = lastReg & 0x1F;
+  if ((firstReg & 0x20) || first > last) return CursorStyle::Hidden;
   if (first == 0) return CursorStyle::Full;
   const int thinLimit = cellLines == 8 ? 3 : 2;
   return (last - first + 1) <= thinLimit ? CursorStyle::Thin : CursorStyle::Thick;

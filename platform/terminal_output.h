@@ -25,8 +25,8 @@ struct TerminalCaps {
 enum class CursorStyle : Byte { Hidden, Thin, Thick, Full };
 
 // Maps a PC cursor (first and last scan line of a cell of cellLines lines)
-// to a terminal shape: a first line with bit 5 set or after the last line
-// hides it; starting at line 0 is full; no taller than the layout's thin
+// to a terminal shape (scan lines in bits 0-4 of each): a first line with
+// bit 5 set or after the last line hides it; starting at line 0 is full; no taller than the layout's thin
 // cursor (3 lines in an 8-line cell, else 2) is thin; anything else thick.
 CursorStyle ClassifyCursor(Byte first, Byte last, int cellLines);
 

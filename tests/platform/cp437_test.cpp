@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tdms {
 namespace {
 
@@ -29,6 +31,26 @@ TEST(Cp437Text, Utf8ToCodePageAndBack) {
       EXPECT_EQ(out, c.cp437);
       EXPECT_EQ(Cp437ToUtf8(out), c.utf8);
     }
+  }
+}
+
+// The glyphs of the IBM PC's character set, 16 codes a row, with the control
+// codes as the ROM font draws them and 00h as a blank.
+TEST(Cp437Text, EveryCodeShowsThePcGlyph) {
+  const char32_t* const rows[16] = {
+      U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼", U"►◄↕‼¶§▬↨↑↓→←∟↔▲▼", U" !\"#$%&'()*+,-./", U"0123456789:;<=>?",
+      U"@ABCDEFGHIJKLMNO", U"PQRSTUVWXYZ[\\]^_", U"`abcdefghijklmno", U"pqrstuvwxyz{|}~⌂",
+      U"ÇüéâäàåçêëèïîìÄÅ", U"ÉæÆôöòûùÿÖÜ¢£¥₧ƒ", U"áíóúñÑªº¿⌐¬½¼¡«»", U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
+      U"└┴┬├─┼╞╟╚╔╩╦╠═╬╧", U"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀", U"αßΓπΣσµτΦΘΩδ∞φε∩", U"≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0",
+  };
+  for (int c = 0; c < 256; ++c) {
+    SCOPED_TRACE(c);
+    const std::u32string row = rows[c >> 4];
+    ASSERT_EQ(row.size(), 16u);
+    EXPECT_EQ(Cp437ToUnicode(Byte(c)), row[std::size_t(c & 15)]);
+    std::string utf8;
+    AppendUtf8(row[std::size_t(c & 15)], utf8);
+    EXPECT_EQ(Cp437ToUtf8(std::string(1, char(c))), utf8);
   }
 }
 

@@ -167,5 +167,44 @@ TEST(PcFrameComposer, AWriterThatSawAnotherFrameReadsEveryRow) {
   ExpectShows(t, k.cells, 80, 25);
 }
 
+TEST(PcFrame, CursorShapesOfEachLayoutTheProgramsRun) {
+  // The thin, thick and full shapes the screen layer sets in each layout the
+  // programs offer; a mode 7 screen of 43 or 50 rows has 8-line cells.
+  struct Case {
+    PcMachine machine;
+    Byte rows, first, last;
+    CursorStyle style;
+  };
+  const Case cases[] = {
+      {PcMachine::kVga, 25, 6, 7, CursorStyle::Thin},
+      {PcMachine::kVga, 25, 5, 7, CursorStyle::Thick},
+      {PcMachine::kVga, 25, 0, 7, CursorStyle::Full},
+      {PcMachine::kEga, 43, 5, 7, CursorStyle::Thin},
+      {PcMachine::kEga, 43, 3, 7, CursorStyle::Thick},
+      {PcMachine::kVga, 50, 5, 7, CursorStyle::Thin},
+      {PcMachine::kVga, 50, 3, 7, CursorStyle::Thick},
+      {PcMachine::kMda, 25, 11, 12, CursorStyle::Thin},
+      {PcMachine::kMda, 25, 9, 12, CursorStyle::Thick},
+      {PcMachine::kMda, 25, 0, 12, CursorStyle::Full},
+      {PcMachine::kEgaMono, 43, 5, 7, CursorStyle::Thin},
+      {PcMachine::kEgaMono, 43, 3, 7, CursorStyle::Thick},
+      {PcMachine::kVgaMono, 50, 5, 7, CursorStyle::Thin},
+      {PcMachine::kVgaMono, 50, 3, 7, CursorStyle::Thick},
+      {PcMachine::kVgaMono, 50, 0, 7, CursorStyle::Full},
+      {PcMachine::kVgaMono, 50, 0x20, 0, CursorStyle::Hidden},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.machine) << " at " << int(c.rows) << " rows, lines "
+                                    << int(c.first) << "-" << int(c.last));
+    PcPowerOn(c.machine, c.rows);
+    PcVideoSetCursorShape(c.first, c.last);
+    std::vector<Word> cells;
+    TerminalFrame f;
+    ComposePcFrame(cells, f);
+    EXPECT_EQ(f.cursorVisible ? f.cursorStyle : CursorStyle::Hidden, c.style);
+  }
+  PcPowerOn();
+}
+
 }  // namespace
 }  // namespace tdms

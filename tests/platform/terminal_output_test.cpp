@@ -305,6 +305,10 @@ TEST(TerminalOutput, CursorShapesPerLayout) {
       {11, 12, 14, CursorStyle::Thin}, {9, 12, 14, CursorStyle::Thick},
       {0, 12, 14, CursorStyle::Full}, {0x20, 0, 16, CursorStyle::Hidden},
       {0x26, 7, 16, CursorStyle::Hidden}, {7, 6, 16, CursorStyle::Hidden},
+      // Only bits 0-4 of the registers are scan lines (the start register's
+      // bits 6-7 are unused, the end register's 5-6 are the skew).
+      {0x46, 7, 16, CursorStyle::Thin},   {6, 0x27, 16, CursorStyle::Thin},
+      {0x40, 0x47, 16, CursorStyle::Full}, {0x47, 6, 16, CursorStyle::Hidden},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ClassifyCursor(c.first, c.last, c.cellLines), c.style)
@@ -347,6 +351,32 @@ TEST(TerminalOutput, AsciiFallbackAndTrueColour) {
   EXPECT_EQ(t.At(0, 4).fg, 1000 + 0xFFFF55);  // yellow
   EXPECT_EQ(t.At(0, 4).bg, 1000 + 0xAA0000);  // red
   for (unsigned char b : out) EXPECT_LT(b, 0x80);
+}
+
+TEST(TerminalOutput, EveryAttributeInTrueColourHasTheVgaColours) {
+  // The VGA's text palette; bit 7 of an attribute is blink, not a bright
+  // background.
+  constexpr int kRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                            0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                            0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  std::vector<Word> cells(256);
+  for (int a = 0; a < 256; ++a) cells[std::size_t(a)] = Word(a << 8 | 'M');
+  TerminalCaps caps;
+  caps.trueColor = true;
+  TerminalWriter w;
+  InitTerminalWriter(w, caps);
+  std::string out;
+  RenderFrame(w, FrameOf(cells, 16, 16), out);
+  VirtualTerminal t(80, 25);
+  t.Feed(out);
+  for (int a = 0; a < 256; ++a) {
+    SCOPED_TRACE(a);
+    const VirtualTerminal::Cell& got = t.At(a >> 4, a & 15);
+    EXPECT_EQ(got.glyph, U'M');
+    EXPECT_EQ(got.fg, 1000 + kRgb[a & 15]);
+    EXPECT_EQ(got.bg, 1000 + kRgb[(a >> 4) & 7]);
+    EXPECT_EQ(got.blink, (a & 0x80) != 0);
+  }
 }
 
 TEST(TerminalOutput, MonochromeLooks) {
