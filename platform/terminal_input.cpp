@@ -380,6 +380,12 @@ std::size_t ParseFront(InputDecoder& d, bool atTimeout, std::vector<InputEvent>&
     CsiParams c;
     long r = ScanCsi(buf, len, 2, c);
     if (r == 0) return atTimeout ? len : 0;
+    if (r == -2) {
+      // Nothing that starts a sequence came after the introducer: it was
+      // Alt-[ or Alt-O, and the byte after it is a key of its own.
+      EmitKey(out, AltKeyWord(b1));
+      return 2;
+    }
     if (r < 0) return std::size_t(-r);
     if (b1 == 'O') {
       // SS3: application cursor and function keys, keypad Enter.
