@@ -232,7 +232,7 @@ void DecodeCsi(const InputDecoder& d, const CsiParams& c, std::vector<InputEvent
     MouseReport m;
     m.col = int(c.At(1, 1) < 1 ? 1 : c.At(1, 1) > 255 ? 255 : c.At(1, 1));
     m.row = int(c.At(2, 1) < 1 ? 1 : c.At(2, 1) > 255 ? 255 : c.At(2, 1));
-    if (cb & 64) return;  // wheel: the PC driver has none
+    if (cb & (64 | 128)) return;  // wheel and side buttons: the PC driver has none
     static constexpr Byte kBit[4] = {1, 4, 2, 0};
     m.button = kBit[cb & 3];
     if (cb & 32) {
@@ -367,7 +367,7 @@ std::size_t ParseFront(InputDecoder& d, bool atTimeout, std::vector<InputEvent>&
       MouseReport m;
       m.col = buf[4] > 32 ? buf[4] - 32 : 1;
       m.row = buf[5] > 32 ? buf[5] - 32 : 1;
-      if (cb < 0 || (cb & 64)) return 6;
+      if (cb < 0 || (cb & (64 | 128))) return 6;
       static constexpr Byte kBit[4] = {1, 4, 2, 0};
       m.button = kBit[cb & 3];
       if (cb & 32)
@@ -380,6 +380,12 @@ std::size_t ParseFront(InputDecoder& d, bool atTimeout, std::vector<InputEvent>&
     CsiParams c;
     long r = ScanCsi(buf, len, 2, c);
     if (r == 0) return atTimeout ? len : 0;
+    if (r == -2) {
+      // Nothing that starts a sequence came after the introducer: it was
+      // Alt-[ or Alt-O, and the byte after it is a key of its own.
+      EmitKey(out, AltKeyWord(b1));
+      return 2;
+    }
     if (r < 0) return std::size_t(-r);
     if (b1 == 'O') {
       // SS3: application cursor and function keys, keypad Enter.

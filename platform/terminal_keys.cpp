@@ -132,26 +132,13 @@ Word CharKeyWord(Byte c) {
 }
 
 Word AltKeyWord(Byte c) {
-  if (c >= 'A' && c <= 'Z') c = Byte(c + 32);
-  if (c >= 'a' && c <= 'z') return Word(keys::kCharScan[c - 0x20] << 8);
-  if (c >= '1' && c <= '9') return Word((0x78 + c - '1') << 8);
-  switch (c) {
-    case '0': return 0x8100;
-    case '-': return 0x8200;
-    case '=': return 0x8300;
-    case '[': return 0x1A00;
-    case ']': return 0x1B00;
-    case ';': return 0x2700;
-    case '\'': return 0x2800;
-    case '`': return 0x2900;
-    case '\\': return 0x2B00;
-    case ',': return 0x3300;
-    case '.': return 0x3400;
-    case '/': return 0x3500;
-    case ' ': return 0x3920;
-    default: break;
-  }
-  return 0;
+  if (c == ' ') return 0x3920;
+  if (c < 0x20 || c >= 0x7F) return 0;
+  // Alt gives the key's scan code whatever Shift does, so Alt-! is Alt-1;
+  // the top row's keys have codes of their own, 78h-83h.
+  const Byte scan = keys::kCharScan[c - 0x20];
+  if (scan >= 0x02 && scan <= 0x0D) return Word((scan + 0x76) << 8);
+  return Word(scan << 8);
 }
 
 }  // namespace tdms

@@ -80,7 +80,7 @@ constexpr Word AltF(int n) { return n >= 1 && n <= 10 ? Word((0x67 + n) << 8) : 
 
 // Ctrl with a letter (either case): ^A 1E01h ... ^Z 2C1Ah.
 Word Ctrl(char letter);
-// Alt with a letter or digit: Alt-X 2D00h, Alt-1 7800h; 0 when none exists.
+// Alt with the key of a printable character: Alt-X 2D00h, Alt-1 7800h.
 Word Alt(char c);
 
 // The key word a typist produces for character c (code page 437): printable
@@ -101,8 +101,8 @@ namespace tdms {
 // character); characters above 7Fh get scan code 0.
 Word CharKeyWord(Byte c);
 
-// BIOS key word of Alt with character c (Alt-X 2D00h, Alt-1 7800h ...), or
-// 0 when the PC keyboard has no such combination.
+// BIOS key word of Alt with the key that types character c, shifted or not
+// (Alt-X 2D00h, Alt-1 and Alt-! 7800h ...); 0 for a code no key types.
 Word AltKeyWord(Byte c);
 
 }  // namespace tdms
