@@ -8,10 +8,7 @@ export LC_ALL=C.UTF-8
 . "$(dirname "$0")/tmux_lib.bash"
 tmux_required
 
-DIR=$(mktemp -d)
-SOCK="$DIR/tmux.sock"
-cleanup() { tmux -S "$SOCK" kill-server 2>/dev/null; rm -rf "$DIR"; }
-trap cleanup EXIT
+tmux_private
 
 
 tmux -S "$SOCK" -f /dev/null new-session -d -s maker -x 80 -y 25 \
@@ -51,12 +48,7 @@ expect_cells 25 1 33 " Read a menu from a menu library "
 
 # ^Q ends the program with exit code 0 and gives the terminal back.
 keys C-q
-for _ in $(seq 50); do
-  screen | grep -q '^EXIT=' && break
-  sleep 0.1
-done
-got=$(screen | grep '^EXIT=' || true)
-[ "$got" = "EXIT=0" ] || { fail "exit: want EXIT=0, got '$got'"; screen | sed 's/^/  | /'; }
+expect_exit 0
 
 if [ "$fails" -ne 0 ]; then
   echo "maker_startup: $fails check(s) failed"

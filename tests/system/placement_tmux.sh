@@ -9,10 +9,7 @@ export LC_ALL=C.UTF-8
 . "$(dirname "$0")/tmux_lib.bash"
 tmux_required
 
-DIR=$(mktemp -d)
-SOCK="$DIR/tmux.sock"
-cleanup() { tmux -S "$SOCK" kill-server 2>/dev/null; rm -rf "$DIR"; }
-trap cleanup EXIT
+tmux_private
 
 report() { tmux -S "$SOCK" send-keys -t maker -l "$1"; }
 
@@ -97,12 +94,7 @@ expect_cells 14 1 20 "                    "
 keys C-q
 expect_cells 25 1 53 "Current menu not written to library. Abandon changes?"
 keys y
-for _ in $(seq 50); do
-  screen | grep -q '^EXIT=' && break
-  sleep 0.1
-done
-got=$(screen | grep '^EXIT=' || true)
-[ "$got" = "EXIT=0" ] || { fail "exit: want EXIT=0, got '$got'"; screen | sed 's/^/  | /'; }
+expect_exit 0
 
 if [ "$fails" -ne 0 ]; then
   echo "placement_tmux: $fails check(s) failed"

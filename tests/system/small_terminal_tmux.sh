@@ -10,30 +10,8 @@ set -u
 export LC_ALL=C.UTF-8
 BIN=$(cd "${1:?usage: small_terminal_tmux.sh BUILD/bin}" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 77  # CTest's skip code for the system tests
-fi
-WORK=$(mktemp -d)
-RUNS=0
-SOCK="tdms-small-$$-0"
-T() { tmux -L "$SOCK" -f /dev/null "$@"; }
-cleanup() {
-  T kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-
-start() {  # start COLS ROWS COMMAND
-  T kill-server >/dev/null 2>&1
-  RUNS=$((RUNS + 1))
-  SOCK="tdms-small-$$-$RUNS"
-  rm -f "$WORK/exit"
-  T new-session -d -x "$1" -y "$2" -c "$WORK" "$3; echo EXIT=\$? > $WORK/exit; sleep 60"
-  T set-option escape-time 10 >/dev/null
-}
+TMUX_PREFIX=tdms-small
+. "$(dirname "$0")/tmux_runs.bash"
 screen() { T capture-pane -p; }
 wait_for() {  # wait_for TEXT: up to 5 s for TEXT on the screen
   for _ in $(seq 100); do

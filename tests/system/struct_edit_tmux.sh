@@ -9,10 +9,7 @@ export LC_ALL=C.UTF-8
 . "$(dirname "$0")/tmux_lib.bash"
 tmux_required
 
-DIR=$(mktemp -d)
-SOCK="$DIR/tmux.sock"
-cleanup() { tmux -S "$SOCK" kill-server 2>/dev/null; rm -rf "$DIR"; }
-trap cleanup EXIT
+tmux_private
 
 text() { tmux -S "$SOCK" send-keys -t maker -l "$1"; }
 
@@ -61,11 +58,7 @@ expect_cells 1 1 9 "Save it  "
 keys C-q
 expect_cells 25 1 57 "Current menu not written to library. Abandon changes? [N]"
 keys y
-for _ in $(seq 50); do
-  screen | grep -q "^EXIT=" && break
-  sleep 0.1
-done
-screen | grep -q "^EXIT=0" || { fail "no exit code 0"; screen | sed 's/^/  | /'; }
+expect_exit 0
 
 [ "$fails" -eq 0 ] && echo "PASS" || echo "$fails failure(s)"
 exit $((fails > 0))

@@ -5,29 +5,8 @@
 # adapter shows monochrome looks. Usage: terminal_screen_tmux.sh BUILD/bin
 set -u
 BIN=$(cd "$1" && pwd)
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 77  # CTest's skip code for the system tests
-fi
-WORK=$(mktemp -d)
-RUNS=0
-SOCK="tdms-screen-$$-0"
-T() { tmux -L "$SOCK" -f /dev/null "$@"; }
-cleanup() {
-  T kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-
-start() {  # start COLS ROWS COMMAND
-  T kill-server >/dev/null 2>&1
-  RUNS=$((RUNS + 1))
-  SOCK="tdms-screen-$$-$RUNS"
-  rm -f "$WORK/exit"
-  T new-session -d -x "$1" -y "$2" "$3; echo EXIT=\$? > $WORK/exit; sleep 60"
-}
+TMUX_PREFIX=tdms-screen
+. "$(dirname "$0")/tmux_runs.bash"
 wait_for() {  # wait_for TEXT [ROW]: TEXT on the screen (or on that row)
   for _ in $(seq 100); do
     if [ $# -gt 1 ]; then

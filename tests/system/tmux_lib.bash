@@ -30,3 +30,22 @@ expect_cells() {
   return 1
 }
 keys() { tmux -S "$SOCK" send-keys -t maker "$@"; }
+
+# A private tmux server with its socket in a scratch folder DIR; both are
+# gone at exit.
+tmux_private() {
+  DIR=$(mktemp -d)
+  SOCK="$DIR/tmux.sock"
+  trap 'tmux -S "$SOCK" kill-server 2>/dev/null; rm -rf "$DIR"' EXIT
+}
+
+# Waits up to 5 s for the program's "EXIT=" line and checks its code.
+expect_exit() {
+  local got
+  for _ in $(seq 50); do
+    screen | grep -q '^EXIT=' && break
+    sleep 0.1
+  done
+  got=$(screen | grep '^EXIT=' || true)
+  [ "$got" = "EXIT=$1" ] || { fail "exit: want EXIT=$1, got '$got'"; screen | sed 's/^/  | /'; }
+}

@@ -1,0 +1,28 @@
+# Shared by the tmux tests that start a program afresh for each case:
+# sourced after TMUX_PREFIX names the sockets. Each run gets its own tmux
+# server, WORK is a scratch folder (the run's working folder) and the
+# command's exit code lands in $WORK/exit.
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux is not installed"
+  exit 77  # CTest's skip code for the system tests
+fi
+WORK=$(mktemp -d)
+RUNS=0
+SOCK="$TMUX_PREFIX-$$-0"
+T() { tmux -L "$SOCK" -f /dev/null "$@"; }
+cleanup() {
+  T kill-server >/dev/null 2>&1
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+FAILS=0
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+
+start() {  # start COLS ROWS COMMAND
+  T kill-server >/dev/null 2>&1
+  RUNS=$((RUNS + 1))
+  SOCK="$TMUX_PREFIX-$$-$RUNS"
+  rm -f "$WORK/exit"
+  T new-session -d -x "$1" -y "$2" -c "$WORK" "$3; echo EXIT=\$? > $WORK/exit; sleep 60"
+  T set-option escape-time 10 >/dev/null
+}
