@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scratch_folder.h"
 #include "engine/library_format.h"
 #include "engine/library_io.h"
 #include "engine/menu_model.h"
@@ -205,11 +206,7 @@ class LibraryTest : public ::testing::Test {
     InitReplaceFile();
     ScreenWidth = 80;
     ScreenHeight = 25;
-    char tmpl[] = "/tmp/menulibXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    oldCwd_ = fs::current_path();
-    fs::current_path(dir_);
+    ASSERT_TRUE(scratch_.Enter("menulib"));
   }
 
   void TearDown() override {
@@ -219,8 +216,7 @@ class LibraryTest : public ::testing::Test {
     EXPECT_EQ(HeapBadFrees(), 0);
     EXPECT_EQ(DosOpenHandleCount(), 0) << "a file was left open";
     InitDosFiles();
-    fs::current_path(oldCwd_);
-    fs::remove_all(dir_);
+    scratch_.Leave();
   }
 
   Menu Keep(Menu m) {
@@ -238,8 +234,7 @@ class LibraryTest : public ::testing::Test {
     return pic;
   }
 
-  std::string dir_;
-  fs::path oldCwd_;
+  testing_support::ScratchFolder scratch_;
   std::vector<Menu> kept_;
 };
 

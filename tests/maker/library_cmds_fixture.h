@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scratch_folder.h"
 #include "engine/library_format.h"
 #include "engine/library_io.h"
 #include "engine/library_test_util.h"
@@ -58,19 +59,14 @@ class LibraryCmdsTest : public MakerTest {
     // Boxes built before the maker starts are cut at the screen's edges.
     ScreenWidth = 80;
     ScreenHeight = 25;
-    char tmpl[] = "/tmp/makerlibXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    oldCwd_ = fs::current_path();
-    fs::current_path(dir_);
+    ASSERT_TRUE(scratch_.Enter("makerlib"));
   }
 
   void TearDown() override {
     EXPECT_EQ(DosOpenHandleCount(), 0) << "a file was left open";
     MakerTest::TearDown();
     InitDosFiles();
-    fs::current_path(oldCwd_);
-    fs::remove_all(dir_);
+    scratch_.Leave();
   }
 
   // Writes the menu `times` times under "100" into lib and disposes it.
@@ -86,7 +82,7 @@ class LibraryCmdsTest : public MakerTest {
   // The files of the folder, sorted.
   std::vector<std::string> Files() const {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(scratch_.Path())) out.push_back(e.path().filename());
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -143,8 +139,7 @@ class LibraryCmdsTest : public MakerTest {
     host.Key(keys::kEnter);
   }
 
-  std::string dir_;
-  fs::path oldCwd_;
+  testing_support::ScratchFolder scratch_;
 };
 
 }  // namespace tdms

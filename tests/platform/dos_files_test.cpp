@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/scratch_folder.h"
+
 namespace tdms {
 namespace {
 
@@ -21,17 +23,12 @@ class DosFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitDosFiles();
-    char tmpl[] = "/tmp/dosfilesXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    oldCwd_ = fs::current_path();
-    fs::current_path(dir_);
+    ASSERT_TRUE(scratch_.Enter("dosfiles"));
   }
   void TearDown() override {
     EXPECT_EQ(DosOpenHandleCount(), 0) << "a handle was left open";
     InitDosFiles();
-    fs::current_path(oldCwd_);
-    fs::remove_all(dir_);
+    scratch_.Leave();
   }
 
   static void Put(const std::string& path, const std::string& bytes) {
@@ -63,8 +60,7 @@ class DosFilesTest : public ::testing::Test {
     return names;
   }
 
-  std::string dir_;
-  fs::path oldCwd_;
+  testing_support::ScratchFolder scratch_;
 };
 
 TEST_F(DosFilesTest, ExistingNamesAreFoundWhateverTheirCaseAndSeparator) {
