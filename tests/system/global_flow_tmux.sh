@@ -6,20 +6,8 @@
 set -u
 export LC_ALL=C.UTF-8
 BIN=$(cd "$1" && pwd)
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 77
-fi
-SOCK="tdms-global-$$"
-WORK=$(mktemp -d)
-T() { tmux -L "$SOCK" -f /dev/null "$@"; }
-cleanup() {
-  T kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+TMUX_PREFIX=tdms-global
+. "$(dirname "$0")/tmux_runs.bash"
 
 T new-session -d -x 80 -y 25 \
   "cd $WORK && env TDMS_ESCDELAY=25 $BIN/menumaker; echo EXIT=\$? > $WORK/exit; sleep 60"

@@ -7,18 +7,8 @@ set -u
 # The checks expect a UTF-8 terminal, whatever locale the caller runs in.
 export LC_ALL=C.UTF-8
 BIN=$(cd "$1" && pwd)
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 77  # CTest's skip code for the system tests
-fi
-SOCK="tdms-keytest-$$"
-WORK=$(mktemp -d)
-T() { tmux -L "$SOCK" -f /dev/null "$@"; }
-cleanup() {
-  T kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+TMUX_PREFIX=tdms-keytest
+. "$(dirname "$0")/tmux_runs.bash"
 
 T new-session -d -x 80 -y 25 \
   "sh -c 'echo \$\$ > $WORK/pid; exec env TDMS_ESCDELAY=25 $BIN/menumaker --keytest'; echo EXIT=\$? > $WORK/exit; sleep 60"

@@ -8,21 +8,8 @@
 set -u
 export LC_ALL=C.UTF-8
 BIN=$(cd "$1" && pwd)
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 77  # CTest's skip code for the system tests
-fi
-WORK=$(mktemp -d /tmp/menurun.XXXXXX)
-SOCK="tdms-menurun-$$-0"
-RUNS=0
-T() { tmux -L "$SOCK" -f /dev/null "$@"; }
-cleanup() {
-  T kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+TMUX_PREFIX=tdms-menurun
+. "$(dirname "$0")/tmux_runs.bash"
 
 # The menu: a framed box at column 5, row 3 (items on rows 4 to 7), help on
 # row 25; Sub opens a child; Run carries a command (key 200), Low (key 150)

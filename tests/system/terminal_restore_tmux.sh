@@ -8,19 +8,8 @@ set -u
 # The checks expect a UTF-8 terminal, whatever locale the caller runs in.
 export LC_ALL=C.UTF-8
 BIN=$(cd "$1" && pwd)
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 77  # CTest's skip code for the system tests
-fi
-SOCK="tdms-restore-$$-0"
-RUNS=0
-WORK=$(mktemp -d)
-T() { tmux -L "$SOCK" -f /dev/null "$@"; }
-cleanup() {
-  T kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+TMUX_PREFIX=tdms-restore
+. "$(dirname "$0")/tmux_runs.bash"
 
 cat > "$WORK/run.sh" <<RUN
 stty -g > "$WORK/before"
