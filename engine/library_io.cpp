@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/library_format.h"
 #include "engine/replace_file.h"
 #include "platform/dos_files.h"
 #include "util/heap.h"

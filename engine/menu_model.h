@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "effects/window_effects.h"
+#include "effects/window_draw.h"
 #include "util/types.h"
 
 namespace tdms {
