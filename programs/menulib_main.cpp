@@ -30,6 +30,7 @@
 #include "engine/menu_model.h"
 #include "engine/menu_picture.h"
 #include "engine/replace_file.h"
+#include "engine/reset.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "screen/screen_state.h"
@@ -577,14 +578,11 @@ int Main(int argc, char** argv) {
     return 2;
   }
 
-  // Rebuilt menus take the size of the screen the maker starts on.
-  ScreenWidth = 80;
-  ScreenHeight = 25;
-  InitHeap();
-  InitMenuEngine();
-  InitLibraryIo();
-  InitDosFiles();
-  InitReplaceFile();
+  // Rebuilt menus take the size of the screen the maker starts on, detected
+  // rather than started: the start-up would bind the standard streams to
+  // the console, and what is printed here is the shell's.
+  ResetEngine();
+  DetectScreen();
 
   if (command == "load") return Load(jsonPath, lib.name, words.size() == 3 ? &menuName : nullptr);
   if (command == "list") return List(lib);
