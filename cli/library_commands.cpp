@@ -64,7 +64,7 @@ const char* StateName(EntryState s) {
 }
 
 bool OpenDirectory(Library& lib, const CommandStreams& io) {
-  const auto status = MenuStatusCode(ReadLibraryDirectory(lib.name, lib.dir, lib.size));
+  const MenuStatusCode status = ReadLibraryDirectory(lib.name, lib.dir, lib.size);
   if (status == 0) return true;
   Fail(io, FileFailure(lib.name, status, 0));
   return false;

@@ -132,6 +132,6 @@ Menu ReadMenuStream(RecordSource& source, Byte recordSize, ItemDisplayFunc userP
 // Reads the directory of libName: MenuOk on success, else the status it
 // would give (LibCannotOpen, LibNotALibrary or LibReadError). For tools
 // that list a library; it lives with the library calls (library_io.cpp).
-Byte ReadLibraryDirectory(const std::string& libName, LibraryDirectory& dir, LongInt& fileSize);
+MenuStatusCode ReadLibraryDirectory(const std::string& libName, LibraryDirectory& dir, LongInt& fileSize);
 
 }  // namespace tdms

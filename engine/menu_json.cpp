@@ -728,7 +728,7 @@ bool LoadLibraryJson(const std::string& text, const std::string& libName, const 
   const bool existed = LibraryExists(libName);
   int version = 2;
   if (existed) {
-    const auto status = MenuStatusCode(ReadLibraryDirectory(libName, dir, size));
+    const MenuStatusCode status = ReadLibraryDirectory(libName, dir, size);
     if (status != 0) {
       error = lib + ": " + MenuStatusText(status);
       return false;
