@@ -176,13 +176,13 @@ struct BadCase {
 std::vector<BadCase> BadCases() {
   const std::string path = "$.menus[\"100\"].root";
   return {
-      {"cut short", Base().substr(0, 40), "line 1, column 41: the text ends"},
-      {"not JSON", "menus", "$: line 1, column 1: unexpected character 'm'"},
+      {"cut short", Base().substr(0, 40), "line 1, column 41: syntax error while parsing value - unexpected end of input"},
+      {"not JSON", "menus", "$: line 1, column 1: syntax error while parsing value - invalid literal"},
       {"trailing text", Base() + "x", "$: line 1"},
       {"trailing comma", Replace(Base(), "[13]", "[13,]"), "$.menus[\"100\"].exitKeys[1]: line 1"},
       {"not an object", "[1,2]", "$: must be an object, not an array"},
       {"unknown member", Base("", "", ",\"extra\":1"), "$.extra: unknown member"},
-      {"member twice", Base("", ",\"top\":2"), path + ".top: line 1"},
+      {"member twice", Base("", ",\"top\":2"), path + ".top: the member appears twice"},
       {"no menus", "{\"version\":2}", "$: the member \"menus\" is missing"},
       {"version 3", Replace(Base(), "\"version\":2", "\"version\":3"), "$.version: must be from 1 to 2"},
       {"key too big", Replace(Base(), "\"key\":1", "\"key\":2147483648"),
@@ -206,15 +206,15 @@ std::vector<BadCase> BadCases() {
       {"no code page 437 form", Replace(Base(), "\" File \"", "\"\xE4\xB8\x80\""),
        path + ".items[0].name: the character U+4E00 has no code page 437 form"},
       {"not UTF-8", Replace(Base(), "\" File \"", "\"\xC3\x28\""), path + ".items[0].name: line 1"},
-      {"lone surrogate", Replace(Base(), "\" File \"", "\"\\ud800\""), "a high surrogate without its low half"},
+      {"lone surrogate", Replace(Base(), "\" File \"", "\"\\ud800\""), "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
       {"raw control character", Replace(Base(), "\" File \"", "\"a\tb\""), "must be escaped"},
       {"child an array", Replace(Base(), "\"child\":null", "\"child\":[]"),
        path + ".items[0].child: must be an object or null, not an array"},
       {"all 256 exit keys", AllExitKeys(), "$.menus[\"100\"].exitKeys: a library holds at most 255 exit keys"},
-      {"menu name of 13", Replace(Base(), "\"100\"", "\"ABCDEFGHIJKLM\""), "$.menus.ABCDEFGHIJKLM: a menu name has 1 to 12"},
-      {"empty menu name", Replace(Base(), "\"100\"", "\"\""), "$.menus[\"\"]: a menu name has 1 to 12"},
+      {"menu name of 13", Replace(Base(), "\"100\"", "\"ABCDEFGHIJKLM\""), "$.menus.ABCDEFGHIJKLM: a menu name has at most 12 characters, not 13"},
+      {"empty menu name", Replace(Base(), "\"100\"", "\"\""), "$.menus[\"\"]: a menu name cannot be empty"},
       {"too deep", Nested(65), "submenus nested deeper than 64 levels"},
-      {"eleven menus", ElevenMenus(), "the library directory is full ("},
+      {"eleven menus", ElevenMenus(), "$.menus.M10: a library holds at most 10 menus"},
   };
 }
 
