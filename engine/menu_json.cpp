@@ -381,12 +381,15 @@ using nlohmann::json;
 class JsonInput : public std::streambuf {
  public:
   static constexpr std::size_t kMaxToken = 4096;  // 255 characters as \uXXXX fit easily
+  static constexpr std::size_t kMaxBlanks = 65536;  // the parser keeps them until the next token
 
   JsonInput(int fd) : fd_(fd) {}
   JsonInput(const std::string& text) : text_(&text) {}
 
   bool overLimit = false;  // more than kMaxJsonInput bytes
   bool tooLong = false;    // a string or number token longer than kMaxToken
+  bool tooBlank = false;   // a run of more than kMaxBlanks blanks
+  bool nulByte = false;    // a NUL byte, which the parser takes for the end
   int readError = 0;       // errno of a failed read
 
  protected:
@@ -425,6 +428,18 @@ class JsonInput : public std::streambuf {
   std::size_t Scan(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
       const char c = buf_[i];
+      if (c == '\0') {
+        nulByte = stopped_ = true;
+        return i;
+      }
+      if (!inString_ && (c == ' ' || c == '\n' || c == '\t' || c == '\r')) {
+        if (++blanks_ > kMaxBlanks) {
+          tooBlank = stopped_ = true;
+          return i;
+        }
+      } else {
+        blanks_ = 0;
+      }
       if (inString_) {
         if (escape_)
           escape_ = false;
@@ -448,7 +463,7 @@ class JsonInput : public std::streambuf {
 
   int fd_ = -1;
   const std::string* text_ = nullptr;
-  std::size_t at_ = 0, total_ = 0, run_ = 0;
+  std::size_t at_ = 0, total_ = 0, run_ = 0, blanks_ = 0;
   bool stopped_ = false, inString_ = false, escape_ = false;
   char buf_[65536];
 };
@@ -615,10 +630,15 @@ class Reader {
     const std::string where = Here(true);
     if (input != nullptr && input->tooLong)
       return Fail(where, "a string or number longer than " + std::to_string(JsonInput::kMaxToken) + " bytes");
+    if (input != nullptr && input->tooBlank)
+      return Fail(where, "more than " + std::to_string(JsonInput::kMaxBlanks) + " blanks in a row");
+    if (input != nullptr && input->nulByte) return Fail(where, "a NUL byte, which JSON text never holds");
     if (input != nullptr && input->readError != 0) {
       error = std::string("cannot be read: ") + std::strerror(input->readError);
       return false;
     }
+    if (dynamic_cast<const nlohmann::detail::out_of_range*>(&ex) != nullptr)
+      return Fail(where, "a number too large for any member");
     std::string what = ex.what();
     const std::string lead = "parse error at ";
     std::size_t at = what.find(lead);

@@ -442,20 +442,13 @@ int LibraryName(const std::string& word, std::string& name) {
   return 0;
 }
 
-// The whole text of a file, or of standard input for "-".
-bool ReadText(const std::string& path, std::string& text, std::string& error) {
-  std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  bool ok = !std::ferror(f);
-  if (!ok) error = path + ": " + std::strerror(errno);
-  if (f != stdin) std::fclose(f);
-  return ok;
+// The JSON input, read in chunks by the loader: a file, or standard input
+// for "-"; -1 with the reason when it cannot be opened.
+int OpenJson(const std::string& path, std::string& error) {
+  if (path == "-") return 0;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) error = MessageText(path) + ": " + std::strerror(errno);
+  return fd;
 }
 
 bool EndsWith(const std::string& s, const std::string& end) {
@@ -463,14 +456,17 @@ bool EndsWith(const std::string& s, const std::string& end) {
 }
 
 int Load(const std::string& jsonPath, const std::string& libName, const std::string* menuName) {
-  std::string text, error;
-  if (!ReadText(jsonPath, text, error)) return Fail(error);
+  std::string error;
+  const int fd = OpenJson(jsonPath, error);
+  if (fd < 0) return Fail(error);
   errno = 0;
-  if (!LoadLibraryJson(text, libName, menuName, error)) {
+  const bool loaded = LoadLibraryJsonFd(fd, libName, menuName, error);
+  if (fd != 0) close(fd);
+  if (!loaded) {
     const int e = errno;
     if (EndsWith(error, Meaning(LibCannotOpen))) error += ": " + OpenReason(libName);
     if (EndsWith(error, Meaning(LibCannotCreate))) error += ": " + CreateReason(libName, e);
-    return Fail(jsonPath + ": " + error);
+    return Fail(MessageText(jsonPath) + ": " + error);
   }
   return 0;
 }
