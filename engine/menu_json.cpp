@@ -288,7 +288,9 @@ bool ShortBox(Menu m, const MenuBoxSpec& spec, SubMenuDesc* parent, ItemDesc* un
   S.Draw.ExplodeDelay = spec.delay.value_or(kStartDelay);
 
   for (const MenuItemSpec& it : spec.items) {
-    Byte pos = 1;
+    // A bar's first item stands one column in from the frame, where the
+    // maker's orientation change places it.
+    Byte pos = S.Orientation == Horizontal ? Byte(FrameWidth[S.NoFrame ? 1 : 0] + 1) : 1;
     if (const ItemDesc* c = S.CurrentItem)
       pos = S.Orientation == Horizontal ? Byte(c->Pos + HeapStringLength(c->Name) + 2) : Byte(c->Pos + 1);
     LongInt key = it.key ? *it.key : keys.Free();
@@ -297,8 +299,14 @@ bool ShortBox(Menu m, const MenuBoxSpec& spec, SubMenuDesc* parent, ItemDesc* un
     if (MenuErrorCode != 0) return false;
   }
   // Once for the whole box: growing never shrinks, so this ends where a
-  // growth after every item would.
+  // growth after every item would. Then cut at the screen's edges as
+  // drawing the box in the maker cuts it.
   GrowToItems(S);
+  const int sw = ShadowWidth[S.Draw.Shadowed ? 1 : 0];
+  if (S.Right > int(ScreenWidth) - 2 * sw) S.Right = Byte(int(ScreenWidth) - 2 * sw);
+  if (S.Bottom > int(ScreenHeight) - sw) S.Bottom = Byte(int(ScreenHeight) - sw);
+  S.Draw.Right = S.Right;
+  S.Draw.Bottom = S.Bottom;
   ItemDesc* item = S.FirstItem;
   for (const MenuItemSpec& it : spec.items) {
     if (it.child && !ShortBox(m, *it.child, &S, item, keys)) return false;

@@ -167,6 +167,32 @@ std::string ElevenMenus() {
   return "{\"menus\":{" + menus + "}}";
 }
 
+// The deepest tree the library reader takes goes through JSON and back;
+// one level more is refused by both.
+TEST_F(MenuJsonTest, TheDeepestTreeALibraryHoldsRoundTrips) {
+  Menu m = NewMenu(CharSet{}, nullptr);
+  for (int level = 0; level < MaxLibraryDepth; ++level) {
+    SubMenu(Byte(1 + level % 50), Byte(1 + level % 20), 0, level % 2 ? Horizontal : Vertical, kDouble, kColorsB,
+            "level " + std::to_string(level));
+    MenuItem(std::string(40, char('a' + level % 26)), 2, 1, level, "help " + std::to_string(level));
+  }
+  for (int level = 0; level < MaxLibraryDepth; ++level) PopSublevel();
+  ResetMenu(m);
+  WriteMenu(m, "DEEP.LIB", "DEEP");
+  DisposeMenu(m);
+  ASSERT_EQ(MenuStatus(), 0);
+  Menu back = ReadMenu("DEEP.LIB", "DEEP", nullptr);
+  ASSERT_EQ(MenuStatus(), 0) << "the reader must take the deepest tree";
+  DisposeMenu(back);
+
+  const std::string json = LibraryAsJson("DEEP.LIB");
+  std::string error;
+  ASSERT_TRUE(LoadLibraryJson(json, "COPY.LIB", nullptr, error)) << error;
+  EXPECT_EQ(Slurp("COPY.LIB"), Slurp("DEEP.LIB"));
+  EXPECT_TRUE(LoadLibraryJson(Nested(MaxLibraryDepth), "NESTED.LIB", nullptr, error)) << error;
+  EXPECT_FALSE(LoadLibraryJson(Nested(MaxLibraryDepth + 1), "NESTED2.LIB", nullptr, error));
+}
+
 struct BadCase {
   const char* what;
   std::string json;
