@@ -53,64 +53,158 @@ std::string JsonText(const std::string& cp437) {
 
 namespace {
 
-const char* Bool(bool b) { return b ? "true" : "false"; }
-
 std::string HeapText(const Byte* s) { return s == nullptr ? std::string() : StringFromHeap(s); }
+
+// Members one after another: on one line, or one a line indented by two
+// blanks a level.
+class JsonWriter {
+ public:
+  JsonWriter(std::string& out, bool indented, int level) : out_(out), indented_(indented), level_(level) {}
+
+  void Open(char bracket) {
+    out_ += bracket;
+    first_.push_back(true);
+    ++level_;
+  }
+  void Close(char bracket) {
+    const bool empty = first_.back();
+    first_.pop_back();
+    --level_;
+    if (indented_ && !empty) NewLine();
+    out_ += bracket;
+  }
+  // Before a member of an object (key) or an element of an array (none).
+  void Next(const char* key = nullptr) {
+    if (!first_.back()) out_ += ',';
+    first_.back() = false;
+    if (indented_) NewLine();
+    if (key != nullptr) {
+      out_ += '"';
+      out_ += key;
+      out_ += indented_ ? "\": " : "\":";
+    }
+  }
+  // Before a member whose name is already a JSON string.
+  void NextKey(const std::string& json) {
+    Next();
+    out_ += json;
+    out_ += indented_ ? ": " : ":";
+  }
+  void Value(const std::string& v) { out_ += v; }
+  void Number(long long v) { out_ += std::to_string(v); }
+  void Flag(bool b) { out_ += b ? "true" : "false"; }
+  void Bytes(const Byte* b, int n) {
+    out_ += '[';
+    for (int i = 0; i < n; ++i) {
+      if (i) out_ += indented_ ? ", " : ",";
+      out_ += std::to_string(b[i]);
+    }
+    out_ += ']';
+  }
+
+ private:
+  void NewLine() {
+    out_ += '\n';
+    out_.append(std::size_t(level_) * 2, ' ');
+  }
+  std::string& out_;
+  bool indented_;
+  int level_;
+  std::vector<bool> first_;
+};
+
+void SubMenuJson(const SubMenuDesc* s, JsonWriter& w) {
+  w.Open('{');
+  w.Next("left"), w.Number(s->Left);
+  w.Next("top"), w.Number(s->Top);
+  w.Next("right"), w.Number(s->Right);
+  w.Next("bottom"), w.Number(s->Bottom);
+  w.Next("helpRow"), w.Number(s->HelpRow);
+  w.Next("orientation"), w.Value(s->Orientation == Horizontal ? "\"horizontal\"" : "\"vertical\"");
+  w.Next("frame"), w.Bytes(s->Frame.data(), 6);
+  w.Next("colors"), w.Bytes(&s->Colors.FrameColor, 8);
+  w.Next("header"), w.Value(s->Header == nullptr ? "null" : JsonText(StringFromHeap(s->Header)));
+  w.Next("exploding"), w.Flag(s->Draw.Exploding);
+  w.Next("shadowed"), w.Flag(s->Draw.Shadowed);
+  w.Next("noisy"), w.Flag(s->Draw.Noisy);
+  w.Next("explodeDelay"), w.Number(s->Draw.ExplodeDelay);
+  w.Next("items");
+  w.Open('[');
+  for (const ItemDesc* it = s->FirstItem; it != nullptr; it = it->Next) {
+    w.Next();
+    w.Open('{');
+    w.Next("name"), w.Value(JsonText(HeapText(it->Name)));
+    w.Next("pos"), w.Number(it->Pos);
+    w.Next("selectPos"), w.Number(it->SelectPos);
+    w.Next("key"), w.Number(it->Key);
+    w.Next("help"), w.Value(JsonText(HeapText(it->Help)));
+    w.Next("child");
+    if (it->Child == nullptr)
+      w.Value("null");
+    else
+      SubMenuJson(it->Child, w);
+    w.Close('}');
+  }
+  w.Close(']');
+  w.Close('}');
+}
+
+void MenuBodyJson(Menu m, JsonWriter& w) {
+  w.Open('{');
+  w.Next("exitKeys");
+  std::vector<Byte> keys;
+  for (int c = 0; c < 256; ++c)
+    if (m->ExitKeys.Has(Byte(c))) keys.push_back(Byte(c));
+  w.Bytes(keys.data(), int(keys.size()));
+  w.Next("root");
+  if (m->Root == nullptr)
+    w.Value("null");
+  else
+    SubMenuJson(m->Root, w);
+  w.Close('}');
+}
 
 }  // namespace
 
-void AppendSubMenuJson(const SubMenuDesc* s, std::string& out) {
-  char buf[200];
-  std::snprintf(buf, sizeof buf,
-                "{\"left\":%d,\"top\":%d,\"right\":%d,\"bottom\":%d,\"helpRow\":%d,"
-                "\"orientation\":\"%s\",\"frame\":[",
-                s->Left, s->Top, s->Right, s->Bottom, s->HelpRow,
-                s->Orientation == Horizontal ? "horizontal" : "vertical");
-  out += buf;
-  for (int i = 0; i < 6; ++i) {
-    if (i) out += ',';
-    out += std::to_string(s->Frame[std::size_t(i)]);
-  }
-  out += "],\"colors\":[";
-  const Byte* col = &s->Colors.FrameColor;
-  for (int i = 0; i < 8; ++i) {
-    if (i) out += ',';
-    out += std::to_string(col[i]);
-  }
-  out += "],\"header\":";
-  out += s->Header == nullptr ? "null" : JsonText(StringFromHeap(s->Header));
-  out += std::string(",\"exploding\":") + Bool(s->Draw.Exploding) + ",\"shadowed\":" +
-         Bool(s->Draw.Shadowed) + ",\"noisy\":" + Bool(s->Draw.Noisy) +
-         ",\"explodeDelay\":" + std::to_string(s->Draw.ExplodeDelay) + ",\"items\":[";
-  for (const ItemDesc* it = s->FirstItem; it != nullptr; it = it->Next) {
-    if (it != s->FirstItem) out += ",";
-    out += "{\"name\":" + JsonText(HeapText(it->Name)) + ",\"pos\":" + std::to_string(it->Pos) +
-           ",\"selectPos\":" + std::to_string(it->SelectPos) + ",\"key\":" +
-           std::to_string(it->Key) + ",\"help\":" + JsonText(HeapText(it->Help)) + ",\"child\":";
-    if (it->Child == nullptr)
-      out += "null";
-    else
-      AppendSubMenuJson(it->Child, out);
-    out += "}";
-  }
-  out += "]}";
+void AppendSubMenuJson(const SubMenuDesc* s, std::string& out, bool indented, int level) {
+  JsonWriter w(out, indented, level);
+  SubMenuJson(s, w);
 }
 
-std::string MenuJson(Menu m) {
-  std::string out = "{\"exitKeys\":[";
-  bool first = true;
-  for (int c = 0; c < 256; ++c) {
-    if (!m->ExitKeys.Has(Byte(c))) continue;
-    if (!first) out += ',';
-    out += std::to_string(c);
-    first = false;
+std::string MenuJson(Menu m, bool indented) {
+  std::string out;
+  JsonWriter w(out, indented, 0);
+  MenuBodyJson(m, w);
+  return out;
+}
+
+std::string LibraryDumpJson(int version, const std::vector<JsonEntry>& entries,
+                            const std::vector<std::pair<std::string, Menu>>& menus, bool indented) {
+  std::string out;
+  JsonWriter w(out, indented, 0);
+  w.Open('{');
+  w.Next("version"), w.Number(version);
+  w.Next("entries");
+  w.Open('[');
+  for (const JsonEntry& e : entries) {
+    w.Next();
+    w.Open('{');
+    w.Next("index"), w.Number(e.index);
+    w.Next("name"), w.Value(JsonText(e.name));
+    w.Next("state"), w.Value("\"" + e.state + "\"");
+    w.Next("offset"), w.Number(e.offset);
+    w.Close('}');
   }
-  out += "],\"root\":";
-  if (m->Root == nullptr)
-    out += "null";
-  else
-    AppendSubMenuJson(m->Root, out);
-  return out + "}";
+  w.Close(']');
+  w.Next("menus");
+  w.Open('{');
+  for (const auto& [name, m] : menus) {
+    w.NextKey(JsonText(name));
+    MenuBodyJson(m, w);
+  }
+  w.Close('}');
+  w.Close('}');
+  return out + "\n";
 }
 
 const char* LibraryStatusText(Byte status) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/library_format.h"
@@ -30,10 +31,24 @@ namespace tdms {
 
 // A code page 437 text as a JSON string literal.
 std::string JsonText(const std::string& cp437);
-// A submenu and everything below it as a JSON object.
-void AppendSubMenuJson(const SubMenuDesc* s, std::string& out);
+// A submenu and everything below it as a JSON object: on one line, or
+// indented (two blanks a level, starting at level) with one member a line
+// and the members always in the order the dump prints them.
+void AppendSubMenuJson(const SubMenuDesc* s, std::string& out, bool indented = false, int level = 0);
 // One menu: {"exitKeys":[...],"root":{...}}.
-std::string MenuJson(Menu m);
+std::string MenuJson(Menu m, bool indented = false);
+
+// A directory entry as the dump lists it.
+struct JsonEntry {
+  int index = 0;
+  std::string name;   // code page 437
+  std::string state;  // "live", "obsolete" or "free"
+  long long offset = 0;
+};
+// The whole text of dump --json: version, entries, then each menu under its
+// name, and a final newline.
+std::string LibraryDumpJson(int version, const std::vector<JsonEntry>& entries,
+                            const std::vector<std::pair<std::string, Menu>>& menus, bool indented);
 
 // ---- reading ----
 //
