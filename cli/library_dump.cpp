@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "cli/library_commands.h"
 #include "cli/library_common.h"
 #include "engine/library_io.h"
@@ -96,20 +99,13 @@ void AppendMenu(const Library& lib, int entry, Menu m, bool json, bool first, st
   TextSub(m->Root, 1, out);
 }
 
-// The whole text of a file, or of standard input for "-".
-bool ReadText(const std::string& path, std::string& text, std::string& error) {
-  std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  bool ok = !std::ferror(f);
-  if (!ok) error = path + ": " + std::strerror(errno);
-  if (f != stdin) std::fclose(f);
-  return ok;
+// The JSON input, read in chunks by the loader: a file, or standard input
+// for "-"; -1 with the reason when it cannot be opened.
+int OpenJson(const std::string& path, std::string& error) {
+  if (path == "-") return 0;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) error = MessageText(path) + ": " + std::strerror(errno);
+  return fd;
 }
 
 bool EndsWith(const std::string& s, const std::string& end) {
@@ -157,14 +153,17 @@ int DumpLibrary(const std::string& libName, bool json, const std::string* menuNa
 
 int LoadLibraryFromJson(const std::string& jsonPath, const std::string& libName,
                         const std::string* menuName, const CommandStreams& io) {
-  std::string text, error;
-  if (!ReadText(jsonPath, text, error)) return Fail(io, error);
+  std::string error;
+  const int fd = OpenJson(jsonPath, error);
+  if (fd < 0) return Fail(io, error);
   errno = 0;
-  if (!LoadLibraryJson(text, libName, menuName, error)) {
+  const bool loaded = LoadLibraryJsonFd(fd, libName, menuName, error);
+  if (fd != 0) close(fd);
+  if (!loaded) {
     const int e = errno;
     if (EndsWith(error, MenuStatusText(LibCannotOpen))) error += ": " + OpenReason(libName);
     if (EndsWith(error, MenuStatusText(LibCannotCreate))) error += ": " + CreateReason(libName, e);
-    return Fail(io, jsonPath + ": " + error);
+    return Fail(io, MessageText(jsonPath) + ": " + error);
   }
   return 0;
 }

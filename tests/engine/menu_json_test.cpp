@@ -167,6 +167,32 @@ std::string ElevenMenus() {
   return "{\"menus\":{" + menus + "}}";
 }
 
+// The deepest tree the library reader takes goes through JSON and back;
+// one level more is refused by both.
+TEST_F(MenuJsonTest, TheDeepestTreeALibraryHoldsRoundTrips) {
+  Menu m = NewMenu(CharSet{}, nullptr);
+  for (int level = 0; level < MaxLibraryDepth; ++level) {
+    SubMenu(Byte(1 + level % 50), Byte(1 + level % 20), 0, level % 2 ? Horizontal : Vertical, kDouble, kColorsB,
+            "level " + std::to_string(level));
+    MenuItem(std::string(40, char('a' + level % 26)), 2, 1, level, "help " + std::to_string(level));
+  }
+  for (int level = 0; level < MaxLibraryDepth; ++level) PopSublevel();
+  ResetMenu(m);
+  WriteMenu(m, "DEEP.LIB", "DEEP");
+  DisposeMenu(m);
+  ASSERT_EQ(MenuStatus(), 0);
+  Menu back = ReadMenu("DEEP.LIB", "DEEP", nullptr);
+  ASSERT_EQ(MenuStatus(), 0) << "the reader must take the deepest tree";
+  DisposeMenu(back);
+
+  const std::string json = LibraryAsJson("DEEP.LIB");
+  std::string error;
+  ASSERT_TRUE(LoadLibraryJson(json, "COPY.LIB", nullptr, error)) << error;
+  EXPECT_EQ(Slurp("COPY.LIB"), Slurp("DEEP.LIB"));
+  EXPECT_TRUE(LoadLibraryJson(Nested(MaxLibraryDepth), "NESTED.LIB", nullptr, error)) << error;
+  EXPECT_FALSE(LoadLibraryJson(Nested(MaxLibraryDepth + 1), "NESTED2.LIB", nullptr, error));
+}
+
 struct BadCase {
   const char* what;
   std::string json;
@@ -176,13 +202,13 @@ struct BadCase {
 std::vector<BadCase> BadCases() {
   const std::string path = "$.menus[\"100\"].root";
   return {
-      {"cut short", Base().substr(0, 40), "line 1, column 41: the text ends"},
-      {"not JSON", "menus", "$: line 1, column 1: unexpected character 'm'"},
+      {"cut short", Base().substr(0, 40), "line 1, column 41: syntax error while parsing value - unexpected end of input"},
+      {"not JSON", "menus", "$: line 1, column 1: syntax error while parsing value - invalid literal"},
       {"trailing text", Base() + "x", "$: line 1"},
       {"trailing comma", Replace(Base(), "[13]", "[13,]"), "$.menus[\"100\"].exitKeys[1]: line 1"},
       {"not an object", "[1,2]", "$: must be an object, not an array"},
       {"unknown member", Base("", "", ",\"extra\":1"), "$.extra: unknown member"},
-      {"member twice", Base("", ",\"top\":2"), path + ".top: line 1"},
+      {"member twice", Base("", ",\"top\":2"), path + ".top: the member appears twice"},
       {"no menus", "{\"version\":2}", "$: the member \"menus\" is missing"},
       {"version 3", Replace(Base(), "\"version\":2", "\"version\":3"), "$.version: must be from 1 to 2"},
       {"key too big", Replace(Base(), "\"key\":1", "\"key\":2147483648"),
@@ -206,15 +232,15 @@ std::vector<BadCase> BadCases() {
       {"no code page 437 form", Replace(Base(), "\" File \"", "\"\xE4\xB8\x80\""),
        path + ".items[0].name: the character U+4E00 has no code page 437 form"},
       {"not UTF-8", Replace(Base(), "\" File \"", "\"\xC3\x28\""), path + ".items[0].name: line 1"},
-      {"lone surrogate", Replace(Base(), "\" File \"", "\"\\ud800\""), "a high surrogate without its low half"},
+      {"lone surrogate", Replace(Base(), "\" File \"", "\"\\ud800\""), "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
       {"raw control character", Replace(Base(), "\" File \"", "\"a\tb\""), "must be escaped"},
       {"child an array", Replace(Base(), "\"child\":null", "\"child\":[]"),
        path + ".items[0].child: must be an object or null, not an array"},
       {"all 256 exit keys", AllExitKeys(), "$.menus[\"100\"].exitKeys: a library holds at most 255 exit keys"},
-      {"menu name of 13", Replace(Base(), "\"100\"", "\"ABCDEFGHIJKLM\""), "$.menus.ABCDEFGHIJKLM: a menu name has 1 to 12"},
-      {"empty menu name", Replace(Base(), "\"100\"", "\"\""), "$.menus[\"\"]: a menu name has 1 to 12"},
+      {"menu name of 13", Replace(Base(), "\"100\"", "\"ABCDEFGHIJKLM\""), "$.menus.ABCDEFGHIJKLM: a menu name has at most 12 characters, not 13"},
+      {"empty menu name", Replace(Base(), "\"100\"", "\"\""), "$.menus[\"\"]: a menu name cannot be empty"},
       {"too deep", Nested(65), "submenus nested deeper than 64 levels"},
-      {"eleven menus", ElevenMenus(), "the library directory is full ("},
+      {"eleven menus", ElevenMenus(), "$.menus.M10: a library holds at most 10 menus"},
   };
 }
 

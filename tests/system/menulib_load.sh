@@ -57,14 +57,14 @@ while IFS='|' read -r what from to message; do
   "$menulib" load broken.json NEW.LIB 2>/dev/null && bad "$what: loaded into a new library"
   [ -e NEW.LIB ] && bad "$what: a failed load left NEW.LIB"
 done <<'CASES'
-cut short|}}$||: line 2, column 1: expected ',' or '}'
+cut short|}}$||: line 2, column 1: syntax error while parsing object - unexpected end of input
 key out of range|"key":1,|"key":99999999999,|.items[0].key: must be from
 position a fraction|"pos":2,|"pos":2.5,|.items[0].pos: must be a whole number
 colour too big|"colors":\[14,|"colors":[256,|.root.colors[0]: must be from 0 to 255
 orientation unknown|"horizontal"|"upwards"|.root.orientation: must be
 frame too short|"frame":\[201,|"frame":[|.root.frame: must hold 6 numbers
 unknown member|"noisy"|"noisey"|.root.noisey: unknown member
-menu name too long|"100":|"MENUNAMEOF13C":|$.menus.MENUNAMEOF13C: a menu name has 1 to 12
+menu name too long|"100":|"MENUNAMEOF13C":|$.menus.MENUNAMEOF13C: a menu name has at most 12 characters
 not code page 437|" File "|"一"|the character U+4E00 has no code page 437 form
 CASES
 
