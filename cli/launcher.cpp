@@ -1,7 +1,10 @@
 #include "cli/launcher.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,7 +31,77 @@ void Report(int status, const LauncherOptions& o) {
     std::fprintf(o.err, "menurun: exit status %d\n", status);
 }
 
+// The signals that end a program from outside, caught while a pause has
+// the terminal in its own mode so that the mode is put back first.
+constexpr int kPauseSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+volatile sig_atomic_t gPauseSignal = 0;
+void OnPauseSignal(int sig) { gPauseSignal = sig; }
+
+void WriteText(int fd, const char* text) {
+  std::size_t n = std::strlen(text);
+  while (n > 0) {
+    const ssize_t w = write(fd, text, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    text += w;
+    n -= std::size_t(w);
+  }
+}
+
 }  // namespace
+
+bool PauseForKey(int fd) {
+  struct termios saved {};
+  if (tcgetattr(fd, &saved) != 0) return false;
+  struct termios keyMode = saved;
+  keyMode.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
+  keyMode.c_iflag &= ~tcflag_t(IXON | ICRNL);
+  keyMode.c_cc[VMIN] = 1;
+  keyMode.c_cc[VTIME] = 0;
+
+  sigset_t block, old;
+  sigemptyset(&block);
+  for (int sig : kPauseSignals) sigaddset(&block, sig);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  struct sigaction catcher {}, previous[std::size(kPauseSignals)];
+  catcher.sa_handler = OnPauseSignal;
+  sigemptyset(&catcher.sa_mask);
+  gPauseSignal = 0;
+  for (std::size_t i = 0; i < std::size(kPauseSignals); ++i) sigaction(kPauseSignals[i], &catcher, &previous[i]);
+
+  // TCSAFLUSH drops what was typed while the command ran.
+  tcsetattr(fd, TCSAFLUSH, &keyMode);
+  WriteText(fd, kPauseMessage);
+  sigset_t waiting = old;
+  for (int sig : kPauseSignals) sigdelset(&waiting, sig);
+  struct pollfd pfd = {fd, POLLIN, 0};
+  char buf[64];
+  for (;;) {
+    const int r = ppoll(&pfd, 1, nullptr, &waiting);
+    if (gPauseSignal != 0) break;
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 || (pfd.revents & (POLLERR | POLLNVAL))) break;
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0 && buf[0] == '\x1b') {
+      // The rest of an escape sequence arrives within a tenth of a second.
+      struct termios drain = keyMode;
+      drain.c_cc[VMIN] = 0;
+      drain.c_cc[VTIME] = 1;
+      tcsetattr(fd, TCSANOW, &drain);
+      while (read(fd, buf, sizeof buf) > 0) {
+      }
+    }
+    break;
+  }
+  tcsetattr(fd, TCSANOW, &saved);
+  if (gPauseSignal == 0) WriteText(fd, "\n");
+  for (std::size_t i = 0; i < std::size(kPauseSignals); ++i) sigaction(kPauseSignals[i], &previous[i], nullptr);
+  const int caught = gPauseSignal;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (caught != 0) raise(caught);
+  return true;
+}
 
 std::string ItemCommand(const ItemDesc* item) {
   if (item == nullptr || item->Key < kFirstCommandKey) return "";
@@ -68,6 +141,13 @@ bool LaunchCommand(const std::string& command, const LauncherOptions& o, std::st
   SuspendMenuScreen();
   Announce(command, o);
   Report(RunShellCommand(command), o);
+  if (o.pause && (o.pauseFd >= 0 || !MenuScreenHeadless())) {
+    const int fd = o.pauseFd >= 0 ? o.pauseFd : open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+      PauseForKey(fd);
+      if (fd != o.pauseFd) close(fd);
+    }
+  }
   return ResumeMenuScreen(error);
 }
 

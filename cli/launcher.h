@@ -25,7 +25,19 @@ int RunShellCommand(const std::string& command);
 struct LauncherOptions {
   bool verbose = false;     // each command and its exit status on err
   std::FILE* err = stderr;  // where the verbose lines go
+  bool pause = false;       // kPauseMessage and a key after each command
+  int pauseFd = -1;         // the terminal the pause uses; -1: /dev/tty
 };
+
+inline constexpr const char* kPauseMessage = "Press a key to return to the menu.";
+
+// Shows kPauseMessage on the terminal fd (in its normal mode, after what a
+// command left there) and waits for one key, typed after the message: keys
+// typed before it are dropped, and the rest of a key's escape sequence is
+// read with it. Ctrl-C is a key here. A signal that ends the program ends
+// the wait, the terminal's mode put back first. False when fd is no
+// terminal.
+bool PauseForKey(int fd);
 
 // One command's turn: the menu screen handed over, the command run, the
 // steps around it, the screen taken back. False with the reason when the

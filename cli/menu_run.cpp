@@ -1,12 +1,18 @@
 #include "cli/menu_run.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/library_io.h"
 #include "engine/menu_choice.h"
+#include "engine/menu_json.h"
 #include "platform/cp437.h"
+#include "util/options.h"
 #include "util/strings.h"
 
 namespace tdms {
@@ -18,7 +24,129 @@ std::string Trimmed(const std::string& s) {
   return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
+// A library begins with its signature as a name field: the length byte 12
+// and "KVRAMENULIB" with the version digit.
+bool StartsAsLibrary(const char* b, std::size_t n) {
+  static constexpr char kSignature[] = "\x0cKVRAMENULIB";
+  const std::size_t len = sizeof kSignature - 1;
+  return n > len && std::memcmp(b, kSignature, len) == 0 && (b[len] == '1' || b[len] == '2');
+}
+
+bool StartsAsJson(const char* b, std::size_t n) {
+  std::size_t i = 0;
+  if (n >= 3 && std::memcmp(b, "\xef\xbb\xbf", 3) == 0) i = 3;  // a UTF-8 byte order mark
+  while (i < n && (b[i] == ' ' || b[i] == '\t' || b[i] == '\n' || b[i] == '\r')) ++i;
+  return i < n && (b[i] == '{' || b[i] == '[');
+}
+
+bool CodePageText(const std::string& utf8, std::string& cp437) {
+  return Utf8ToCp437(utf8, cp437) && cp437.size() <= kMaxStringLength;
+}
+
 }  // namespace
+
+MenuFileKind MenuFileKindOf(const std::string& path) {
+  if (path == "-") return MenuFileKind::Json;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return MenuFileKind::Library;
+  MenuFileKind kind = MenuFileKind::Library;
+  struct stat st {};
+  if (fstat(fd, &st) == 0) {
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)) {
+      kind = MenuFileKind::Json;
+    } else if (S_ISREG(st.st_mode)) {
+      char head[512];
+      ssize_t n;
+      do n = pread(fd, head, sizeof head, 0);
+      while (n < 0 && errno == EINTR);
+      if (n > 0 && !StartsAsLibrary(head, std::size_t(n)) && StartsAsJson(head, std::size_t(n)))
+        kind = MenuFileKind::Json;
+    }
+  }
+  close(fd);
+  return kind;
+}
+
+Menu ReadJsonMenuToRun(int fd, const std::string& shownName, const std::string& menuName,
+                       std::string& error) {
+  JsonLibrary lib;
+  MenuStatus();
+  if (!ParseLibraryJsonFd(fd, lib, error, 0, menuName)) {
+    error = EscapeForMessage(shownName) + ": " + error;
+    return nullptr;
+  }
+  Menu found = nullptr;
+  for (JsonMenu& jm : lib.menus)
+    if (found == nullptr && UpcaseString(jm.name) == UpcaseString(menuName)) std::swap(found, jm.menu);
+  DisposeJsonLibrary(lib);
+  if (found == nullptr)
+    error = EscapeForMessage(shownName) + " has no menu named " + EscapeForMessage(Cp437ToUtf8(menuName));
+  return found;
+}
+
+bool ParseInlineMenu(const std::vector<std::string>& words, InlineMenu& out, std::string& error) {
+  if (words.empty()) {
+    error = "--menu needs a title and items: --menu TITLE KEY TEXT [KEY TEXT ...]";
+    return false;
+  }
+  if (!CodePageText(words[0], out.title)) {
+    error = "the title " + EscapeForMessage(words[0]) +
+            " cannot be written in code page 437 in at most 255 characters";
+    return false;
+  }
+  if (words.size() == 1) {
+    error = "--menu needs at least one item: KEY TEXT";
+    return false;
+  }
+  out.items.clear();
+  for (std::size_t i = 1; i < words.size(); i += 2) {
+    long long key = 0;
+    if (!ParseWholeNumber(words[i], INT32_MIN, INT32_MAX, key)) {
+      error = "--menu: '" + EscapeForMessage(words[i]) + "' is not an item key (a 32-bit whole number)";
+      if (words[i].rfind("--", 0) == 0) error += "; options go before --menu";
+      return false;
+    }
+    if (i + 1 == words.size()) {
+      error = "--menu: the key " + words[i] + " has no text (each item is KEY TEXT)";
+      return false;
+    }
+    std::string text;
+    if (!CodePageText(words[i + 1], text)) {
+      error = "the item text " + EscapeForMessage(words[i + 1]) +
+              " cannot be written in code page 437 in at most 255 characters";
+      return false;
+    }
+    out.items.emplace_back(LongInt(key), text);
+  }
+  return true;
+}
+
+Menu BuildInlineMenu(const InlineMenu& spec) {
+  MenuBoxSpec root;
+  root.title = spec.title;
+  if (spec.bar) root.orientation = Horizontal;
+  for (const auto& [key, text] : spec.items) {
+    MenuItemSpec item;
+    item.name = text;
+    item.key = key;
+    root.items.push_back(std::move(item));
+  }
+  return BuildShortMenu(root);
+}
+
+bool RootItemsFit(Menu m) {
+  const SubMenuDesc* s = m->Root;
+  if (s == nullptr) return false;
+  const int fw = FrameWidth[s->NoFrame ? 1 : 0];
+  for (const ItemDesc* it = s->FirstItem; it != nullptr; it = it->Next) {
+    const int len = HeapStringLength(it->Name);
+    const bool bar = s->Orientation == Horizontal;
+    const int right = bar ? s->Left + it->Pos + len + 3 * fw - 2 : s->Left + len - 1 + 4 * fw;
+    const int bottom = bar ? s->Top + 2 * fw : s->Top + it->Pos - 1 + 2 * fw;
+    if (right > s->Right || bottom > s->Bottom) return false;
+  }
+  return true;
+}
 
 Menu ReadMenuToRun(const std::string& libName, const std::string& shownName,
                    const std::string& menuName, std::string& error) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/launcher.h"
 #include "engine/menu_model.h"
@@ -14,6 +16,42 @@ namespace tdms {
 // one-line reason; shownName is the library as the user should read it.
 Menu ReadMenuToRun(const std::string& libName, const std::string& shownName,
                    const std::string& menuName, std::string& error);
+
+// What a FILE argument holds, told by its content: a menu library (its
+// signature at the start, or anything that is not JSON, which the library
+// reader then reports), or a JSON document (its first character, after
+// blanks, "{" or "["). A pipe or a device is read as JSON: a library cannot
+// be read from one. "-" is standard input, read as JSON.
+enum class MenuFileKind { Library, Json };
+MenuFileKind MenuFileKindOf(const std::string& path);
+
+// The menu menuName of the JSON document read from fd (either form; a
+// document of one short menu is that menu whatever its name), or nil with
+// the one-line reason; shownName names the document in it.
+Menu ReadJsonMenuToRun(int fd, const std::string& shownName, const std::string& menuName,
+                       std::string& error);
+
+// A menu given on the command line: --menu TITLE KEY TEXT [KEY TEXT ...].
+struct InlineMenu {
+  std::string title;                                // code page 437
+  bool bar = false;                                 // a horizontal bar, not a box
+  std::vector<std::pair<LongInt, std::string>> items;  // key, text (code page 437)
+};
+
+// The words after --menu as an inline menu; false with the usage error's
+// text when a key is not a 32-bit whole number, a key has no text, there
+// is no item, or a text cannot be written in code page 437.
+bool ParseInlineMenu(const std::vector<std::string>& words, InlineMenu& out, std::string& error);
+
+// The inline menu as the short JSON form builds it: a framed box (or bar)
+// with the title, placed and sized as a short menu's root box. Nil when
+// memory runs out.
+Menu BuildInlineMenu(const InlineMenu& spec);
+
+// Every item of m's root box lies inside the box as it stands on the
+// screen: a box cut at the screen's edge would hide items that can still be
+// chosen.
+bool RootItemsFit(Menu m);
 
 struct RunOptions {
   bool exec = false;  // launcher items run their command instead of ending

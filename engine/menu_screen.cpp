@@ -99,6 +99,8 @@ void StopMenuScreen() {
 
 bool MenuScreenActive() { return gState == State::Active; }
 
+bool MenuScreenHeadless() { return (gState == State::Active || gState == State::Suspended) && gHeadless; }
+
 void SuspendMenuScreen() {
   if (gState != State::Active) return;
   if (gTerminal) {

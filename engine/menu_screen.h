@@ -52,6 +52,8 @@ void StopMenuScreen();
 
 // The screen is started (taken and not suspended).
 bool MenuScreenActive();
+// The screen was started headless (scripted keys, no terminal).
+bool MenuScreenHeadless();
 
 // Hands the terminal to another program for a while (normal screen, cooked
 // mode) and takes it back; the menus on the screen are shown again as they

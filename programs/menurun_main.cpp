@@ -5,7 +5,9 @@
 // line as a shell command, and the menu comes back afterwards.
 #include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,8 +27,12 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: menurun [OPTIONS] LIBRARY [MENU]\n"
+    "       menurun [OPTIONS] JSON [MENU]\n"
+    "       menurun [OPTIONS] --menu TITLE KEY TEXT [KEY TEXT ...]\n"
     "Shows a menu of a menu library (menu 100 unless MENU is given) on the\n"
     "terminal and prints the key of the chosen item on standard output.\n"
+    "JSON is a file of the JSON that menulib load reads (told from a library\n"
+    "by its content), or - for standard input.\n"
     "\n"
     "Options:\n"
     "  --default-item KEY  open the menu on the item of that key\n"
@@ -39,6 +45,13 @@ constexpr const char* kUsage =
     "                      the normal screen; the menu comes back when it ends\n"
     "  --verbose           with --exec, show each command on standard error\n"
     "                      before it runs, and its exit status after\n"
+    "  --pause             with --exec, show \"Press a key to return to the menu.\"\n"
+    "                      after each command, its output kept until a key\n"
+    "  --menu TITLE KEY TEXT [KEY TEXT ...]\n"
+    "                      no file: a framed box of these items (key, text)\n"
+    "                      with that title; the words after it are all the\n"
+    "                      menu's, so it comes last\n"
+    "  --bar               with --menu, a horizontal bar instead of a box\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
     "  --                  ends the options: a name may begin with -\n"
@@ -63,6 +76,9 @@ struct Options {
   int outputFd = 1;
   RunOptions run;
   std::vector<std::string> args;
+  bool bar = false;
+  bool inlineMenu = false;              // --menu given
+  std::vector<std::string> inlineWords;  // the words after --menu
 };
 
 int UsageError(const std::string& text) {
@@ -75,9 +91,23 @@ int Failure(const std::string& text) {
   return 255;
 }
 
-enum OptionId { kExec, kVerbose, kDefaultItem, kPrint, kOutputFd };
-constexpr OptionDef kOptions[] = {
-    {"--exec"}, {"--verbose"}, {"--default-item", true}, {"--print", true}, {"--output-fd", true}};
+enum OptionId { kExec, kVerbose, kDefaultItem, kPrint, kOutputFd, kPause, kBar, kMenu };
+constexpr OptionDef kOptions[] = {{"--exec"},          {"--verbose"},    {"--default-item", true},
+                                  {"--print", true},   {"--output-fd", true}, {"--pause"},
+                                  {"--bar"},           {"--menu"}};
+
+// Where --menu stands among the options (argc when it does not): the words
+// after it are the menu's, whatever they look like.
+int MenuWordAt(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") break;
+    if (word == "--menu" || word.rfind("--menu=", 0) == 0) return i;
+    for (const OptionDef& d : kOptions)
+      if (d.takesValue && word == d.name) ++i;
+  }
+  return argc;
+}
 
 // -1 after a value taken, otherwise the exit code.
 int TakeOption(const OptionWord& w, Options& o) {
@@ -86,6 +116,9 @@ int TakeOption(const OptionWord& w, Options& o) {
   switch (OptionId(w.option)) {
     case kExec: o.run.exec = true; break;
     case kVerbose: o.run.launcher.verbose = true; break;
+    case kPause: o.run.launcher.pause = true; break;
+    case kBar: o.bar = true; break;
+    case kMenu: o.inlineMenu = true; break;
     case kDefaultItem:
       if (!ParseWholeNumber(value, -2147483648LL, 2147483647LL, n))
         return UsageError("--default-item takes an item key (a whole number), not '" + value + "'");
@@ -115,7 +148,9 @@ const char* MissingValue(int option) {
 
 // -1 to go on, otherwise the exit code.
 int ParseOptions(int argc, char** argv, Options& o) {
-  for (const OptionWord& w : ReadOptions(argc, argv, kOptions, true)) {
+  const int menuAt = MenuWordAt(argc, argv);
+  o.inlineWords.assign(argv + std::min(menuAt + 1, argc), argv + argc);
+  for (const OptionWord& w : ReadOptions(std::min(menuAt + 1, argc), argv, kOptions, true)) {
     switch (w.kind) {
       case OptionWord::Argument: o.args.push_back(w.value); break;
       case OptionWord::Help: std::fputs(kUsage, stdout); return 0;
@@ -127,6 +162,12 @@ int ParseOptions(int argc, char** argv, Options& o) {
         break;
     }
   }
+  if (o.run.launcher.pause && !o.run.exec) return UsageError("--pause goes with --exec");
+  if (o.bar && !o.inlineMenu) return UsageError("--bar goes with --menu");
+  if (o.inlineMenu) {
+    if (!o.args.empty()) return UsageError("--menu takes the menu from the command line, not from " + EscapeForMessage(o.args[0]));
+    return -1;
+  }
   if (o.args.empty()) return UsageError("a library name is needed");
   if (o.args.size() > 2) return UsageError("too many arguments: a library and at most one menu name");
   return -1;
@@ -134,7 +175,10 @@ int ParseOptions(int argc, char** argv, Options& o) {
 
 // The library and menu names in code page 437; -1 when they can be used,
 // otherwise the exit code.
-int Names(const Options& o, std::string& libName, std::string& shownName, std::string& menuName) {
+int Names(const Options& o, bool json, std::string& libName, std::string& shownName, std::string& menuName) {
+  if (o.args.size() == 2 && (!Utf8ToCp437(o.args[1], menuName) || menuName.empty()))
+    return UsageError("the menu name " + o.args[1] + " cannot be written in code page 437");
+  if (json) return -1;  // the file is opened as written
   std::string typed;
   if (!Utf8ToCp437(o.args[0], typed) || typed.empty())
     return UsageError("the library name " + o.args[0] + " cannot be written in code page 437");
@@ -146,23 +190,53 @@ int Names(const Options& o, std::string& libName, std::string& shownName, std::s
   libName = HasExtension(typed, dot) ? typed : typed + ".LIB";
   if (libName.size() > kMaxStringLength) return UsageError("the library name is longer than 255 characters");
   shownName = o.args[0] + (libName == typed ? "" : ".LIB");
-  menuName = "100";
-  if (o.args.size() == 2 && (!Utf8ToCp437(o.args[1], menuName) || menuName.empty()))
-    return UsageError("the menu name " + o.args[1] + " cannot be written in code page 437");
   return -1;
+}
+
+// The menu from a JSON document: the file as written, or standard input.
+Menu ReadJson(const Options& o, const std::string& menuName, std::string& error) {
+  const std::string& path = o.args[0];
+  const int fd = path == "-" ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = EscapeForMessage(path) + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  Menu m = ReadJsonMenuToRun(fd, path == "-" ? "standard input" : path, menuName, error);
+  if (fd != 0) close(fd);
+  return m;
 }
 
 int Main(int argc, char** argv) {
   Options o;
   if (int rc = ParseOptions(argc, argv, o); rc >= 0) return rc;
-  std::string libName, shownName, menuName, error;
-  if (int rc = Names(o, libName, shownName, menuName); rc >= 0) return rc;
+  std::string libName, shownName, menuName = "100", error;
+  InlineMenu inlineMenu;
+  inlineMenu.bar = o.bar;
+  if (o.inlineMenu) {
+    if (!ParseInlineMenu(o.inlineWords, inlineMenu, error)) return UsageError(error);
+  }
+  const bool json = !o.inlineMenu && MenuFileKindOf(o.args[0]) == MenuFileKind::Json;
+  if (!o.inlineMenu)
+    if (int rc = Names(o, json, libName, shownName, menuName); rc >= 0) return rc;
 
   // The menu is read before the terminal is taken: a library that cannot be
   // read is reported on the shell's own screen.
   MenuScreenOptions screen;
   PrepareMenuScreen(screen);
-  Menu m = ReadMenuToRun(libName, shownName, menuName, error);
+  Menu m = nullptr;
+  if (o.inlineMenu) {
+    m = BuildInlineMenu(inlineMenu);
+    if (m == nullptr) error = "the menu cannot be built: not enough memory";
+    if (m != nullptr && !RootItemsFit(m)) {
+      DisposeMenu(m);
+      return UsageError(std::string("--menu: the items do not fit on the screen as a ") +
+                        (o.bar ? "bar" : "box"));
+    }
+  } else if (json) {
+    m = ReadJson(o, menuName, error);
+  } else {
+    m = ReadMenuToRun(libName, shownName, menuName, error);
+  }
   if (m == nullptr) return Failure(error);
   ItemDesc* item = nullptr;
   if (o.haveDefault && !FindMenuItem(m, o.defaultKey, item)) {
