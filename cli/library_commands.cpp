@@ -50,10 +50,22 @@ std::string CreateReason(const std::string& name, int e) {
   return e != 0 ? std::strerror(e) : "it cannot be made there";
 }
 
+std::string DirectoryFullHint(const std::string& name) {
+  LibraryDirectory dir;
+  LongInt size = 0;
+  if (ReadLibraryDirectory(name, dir, size) != MenuOk) return "";
+  int obsolete = 0;
+  for (int i = 1; i <= LibEntryCount; ++i) obsolete += EntryStateOf(dir, i) == EntryState::Obsolete;
+  if (obsolete == 0) return ": no entry is obsolete, so packing frees none";
+  return ": " + std::to_string(obsolete) + (obsolete == 1 ? " entry is" : " entries are") +
+         " obsolete; menulib pack " + EscapeForMessage(Cp437ToUtf8(name)) + (obsolete == 1 ? " frees it" : " frees them");
+}
+
 std::string FileFailure(const std::string& name, MenuStatusCode status, int e) {
   std::string text = Cp437ToUtf8(name) + ": " + MenuStatusText(status);
   if (status == LibCannotOpen) text += ": " + OpenReason(name);
   if (status == LibCannotCreate) text += ": " + CreateReason(name, e);
+  if (status == LibDirectoryFull) text += DirectoryFullHint(name);
   return text;
 }
 

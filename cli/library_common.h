@@ -20,6 +20,10 @@ int Fail(const CommandStreams& io, const std::string& text);
 std::string OpenReason(const std::string& name);
 std::string CreateReason(const std::string& name, int e);
 
+// What follows "the library directory is full" for the library name: how
+// many entries are obsolete and that packing frees them, as ": ...".
+std::string DirectoryFullHint(const std::string& name);
+
 // "name: meaning", with the reason for the statuses that name a file.
 std::string FileFailure(const std::string& name, MenuStatusCode status, int e);
 

@@ -163,6 +163,7 @@ int LoadLibraryFromJson(const std::string& jsonPath, const std::string& libName,
     const int e = errno;
     if (EndsWith(error, MenuStatusText(LibCannotOpen))) error += ": " + OpenReason(libName);
     if (EndsWith(error, MenuStatusText(LibCannotCreate))) error += ": " + CreateReason(libName, e);
+    if (error.find(MenuStatusText(LibDirectoryFull)) != std::string::npos) error += DirectoryFullHint(libName);
     return Fail(io, MessageText(jsonPath) + ": " + error);
   }
   return 0;

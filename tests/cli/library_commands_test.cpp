@@ -118,6 +118,36 @@ TEST_F(LibraryCommandsTest, JsonDumpLoadsBackIntoTheSameMenus) {
   EXPECT_EQ(gone.Err(), "menulib: gone.json: No such file or directory\n");
 }
 
+// A full directory says how many entries pack would free, and the library
+// is left as it was.
+TEST_F(LibraryCommandsTest, FullDirectoryNamesTheObsoleteEntriesAndPack) {
+  Spit("one.json", "{\"items\":[{\"name\":\"A\"}]}");
+  struct Case {
+    int sameName;  // loads under 100 (each after the first leaves one obsolete)
+    const char* hint;
+  };
+  const Case cases[] = {
+      {10, ": 9 entries are obsolete; menulib pack FULL.LIB frees them"},
+      {2, ": 1 entry is obsolete; menulib pack FULL.LIB frees it"},
+      {1, ": no entry is obsolete, so packing frees none"},
+  };
+  for (const Case& c : cases) {
+    libtest::fs::remove("FULL.LIB");
+    for (int i = 0; i < 10; ++i) {
+      const std::string name = i < c.sameName ? "100" : "M" + std::to_string(i);
+      Captured load;
+      ASSERT_EQ(LoadLibraryFromJson("one.json", "FULL.LIB", &name, load.io), 0) << load.Err();
+    }
+    const std::string before = Slurp("FULL.LIB");
+    const std::string name = "NEW";
+    Captured full;
+    EXPECT_EQ(LoadLibraryFromJson("one.json", "FULL.LIB", &name, full.io), 1);
+    EXPECT_EQ(full.Err(), std::string("menulib: one.json: FULL.LIB: the library directory is full "
+                                      "(0 free, 1 menus to write)") + c.hint + "\n");
+    EXPECT_EQ(Slurp("FULL.LIB"), before);
+  }
+}
+
 TEST_F(LibraryCommandsTest, CheckNamesEachMenuThatDoesNotRead) {
   WriteLibrary(false);
   Captured clean;
