@@ -147,7 +147,4 @@ bool AddressableMenuName(const std::string& cp437, std::string& why);
 // and bytes that are not UTF-8 become \xNN.
 std::string MessageText(const std::string& text);
 
-// What a library status code (1 to 9) means, in words.
-const char* LibraryStatusText(Byte status);
-
 }  // namespace tdms
