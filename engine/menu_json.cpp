@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -332,7 +333,9 @@ void TakeGivenKeys(const MenuBoxSpec& box, KeyTable& keys) {
   }
 }
 
-bool ShortBox(Menu m, const MenuBoxSpec& spec, SubMenuDesc* parent, ItemDesc* under, KeyTable& keys) {
+// consume: the spec is freed as the menu takes it over, so that the two are
+// never whole at once.
+bool ShortBox(Menu m, MenuBoxSpec& spec, SubMenuDesc* parent, ItemDesc* under, KeyTable& keys, bool consume) {
   const FrameArray frame = spec.frame.value_or(kStartFrame);
   Byte x = 1, y = kStartRootRow;
   if (parent != nullptr) {
@@ -387,15 +390,17 @@ bool ShortBox(Menu m, const MenuBoxSpec& spec, SubMenuDesc* parent, ItemDesc* un
   S.Draw.Right = S.Right;
   S.Draw.Bottom = S.Bottom;
   ItemDesc* item = S.FirstItem;
-  for (const MenuItemSpec& it : spec.items) {
-    if (it.child && !ShortBox(m, *it.child, &S, item, keys)) return false;
+  for (MenuItemSpec& it : spec.items) {
+    if (it.child && !ShortBox(m, *it.child, &S, item, keys, consume)) return false;
+    if (consume) it.child.reset();
     item = item->Next;
   }
+  if (consume) std::vector<MenuItemSpec>().swap(spec.items);
   PopSublevel();
   return true;
 }
 
-bool FullBox(const MenuBoxSpec& spec) {
+bool FullBox(MenuBoxSpec& spec) {
   SubMenuDesc* parent = BuildMenu->Current;
   MenuColors colors = spec.colors.value_or(kStartColors);
   SubMenu(*spec.left, *spec.top, *spec.helpRow, *spec.orientation, *spec.frame, colors,
@@ -408,11 +413,13 @@ bool FullBox(const MenuBoxSpec& spec) {
   s->Draw.Shadowed = *spec.shadow;
   s->Draw.Noisy = *spec.noisy;
   s->Draw.ExplodeDelay = *spec.delay;
-  for (const MenuItemSpec& it : spec.items) {
+  for (MenuItemSpec& it : spec.items) {
     MenuItem(it.name, *it.pos, *it.selectPos, *it.key, it.help);
     if (MenuErrorCode != 0) return false;
     if (it.child && !FullBox(*it.child)) return false;
+    it.child.reset();
   }
+  std::vector<MenuItemSpec>().swap(spec.items);
   PopSublevel();
   return true;
 }
@@ -424,7 +431,8 @@ void Abandon(Menu m) {
   DisposeMenu(m);
 }
 
-Menu BuildFullMenu(const CharSet& exitKeys, const MenuBoxSpec& root) {
+// The spec is used up.
+Menu BuildFullMenu(const CharSet& exitKeys, MenuBoxSpec& root) {
   Menu m = NewMenu(exitKeys, nullptr);
   if (m == nullptr) {
     MenuStatus();
@@ -440,7 +448,9 @@ Menu BuildFullMenu(const CharSet& exitKeys, const MenuBoxSpec& root) {
 
 }  // namespace
 
-Menu BuildShortMenu(const MenuBoxSpec& root) {
+namespace {
+
+Menu ShortMenu(MenuBoxSpec& root, bool consume) {
   Menu m = NewMenu(CharSet{}, nullptr);
   if (m == nullptr) {
     MenuStatus();
@@ -448,12 +458,19 @@ Menu BuildShortMenu(const MenuBoxSpec& root) {
   }
   KeyTable keys;
   TakeGivenKeys(root, keys);
-  if (!ShortBox(m, root, nullptr, nullptr, keys)) {
+  if (!ShortBox(m, root, nullptr, nullptr, keys, consume)) {
     Abandon(m);
     return nullptr;
   }
   ResetMenu(m);
   return m;
+}
+
+}  // namespace
+
+Menu BuildShortMenu(const MenuBoxSpec& root) {
+  // Not consumed: the caller's spec stays as it was.
+  return ShortMenu(const_cast<MenuBoxSpec&>(root), false);
 }
 
 // ---- the JSON events ----
@@ -583,9 +600,16 @@ bool In(MemberList list, Member m) {
   return false;
 }
 
+// Looked up on every member of the document, so by length first.
 Member MemberNamed(const std::string& key) {
+  static const auto lengths = [] {
+    std::array<std::size_t, mCount> out{};
+    for (int i = 0; i < mCount; ++i) out[std::size_t(i)] = std::strlen(kMemberNames[i]);
+    return out;
+  }();
+  const std::size_t n = key.size();
   for (int i = 1; i < mCount; ++i)
-    if (key == kMemberNames[i]) return Member(i);
+    if (lengths[std::size_t(i)] == n && std::memcmp(key.data(), kMemberNames[i], n) == 0) return Member(i);
   return mNone;
 }
 
@@ -1143,7 +1167,7 @@ class Reader {
     JsonMenu jm;
     jm.name = p.name;
     jm.path = p.path;
-    jm.menu = full ? BuildFullMenu(p.exitKeys, p.root) : BuildShortMenu(p.root);
+    jm.menu = full ? BuildFullMenu(p.exitKeys, p.root) : ShortMenu(p.root, true);
     pending_.reset();
     if (jm.menu == nullptr) return Fail(jm.path, "not enough memory");
     out_.menus.push_back(jm);
