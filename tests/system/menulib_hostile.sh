@@ -16,9 +16,17 @@ failed=0
 bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
 
 # A sanitizer build reserves far more address space than any ceiling allows;
-# there the peak resident size is checked instead.
+# there the peak resident size is checked instead, against a bound that
+# leaves room for the sanitizer's own quarantine.
 ceiling=400000  # KiB
-if (ulimit -v $ceiling; "$menulib" --version) >/dev/null 2>&1; then limit="ulimit -v $ceiling"; else limit=true; fi
+rss_bound=1500000  # KiB, sanitizer builds only
+timed=()
+if (ulimit -v $ceiling; "$menulib" --version) >/dev/null 2>&1; then
+  limit="ulimit -v $ceiling"
+else
+  limit=true
+  [ -x /usr/bin/time ] && timed=(/usr/bin/time -f %M -o rss)
+fi
 
 echo '{"items":[{"name":"Keep"}]}' > keep.json
 "$menulib" load keep.json KEEP.LIB || { echo "FAIL: the base case does not load"; exit 1; }
@@ -28,8 +36,10 @@ before=$(cksum < KEEP.LIB)
 # inputs never end)
 run() {
   local what=$1 words=$2 rc
-  ( $limit; exec "$menulib" load - KEEP.LIB > out 2> err )
+  rm -f rss
+  ( $limit; exec "${timed[@]}" "$menulib" load - KEEP.LIB > out 2> err )
   rc=$?
+  [ -s rss ] && [ "$(tail -1 rss)" -gt $rss_bound ] && bad "$what: peak of $(tail -1 rss) KiB"
   [ "$rc" = 1 ] || bad "$what: exit $rc, wanted 1 ($(head -c 300 err))"
   [ "$(wc -l < err)" = 1 ] || bad "$what: not one line on stderr: $(head -c 300 err | od -c | head -5)"
   grep -qF -- "$words" err || bad "$what: no '$words' in: $(head -c 300 err)"
