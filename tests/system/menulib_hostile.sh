@@ -108,6 +108,17 @@ echo '{"items":[{"help":"h"}]}' | run "item without name" 'the member "name" is 
 echo '{"items":[]} x' | run "trailing text" "expected end of input"
 echo '{"items":[]}{"items":[]}' | run "two documents" "expected end of input"
 
+# Memory running out on the way (a ceiling far below what the menu needs):
+# one line, and the library as it was.
+if [ "$limit" != true ]; then
+  py "w('{\"items\":[' + ','.join('{\"name\":\"item %d\",\"help\":\"%s\"}' % (i, 'h' * 200) for i in range(50000)) + ']}')" > huge.json
+  ( ulimit -v 12000; exec "$menulib" load huge.json KEEP.LIB > out 2> err )
+  rc=$?
+  [ "$rc" = 1 ] && [ "$(wc -l < err)" = 1 ] && grep -qE 'out of memory|not enough memory' err ||
+    bad "out of memory: exit $rc: $(head -c 300 err)"
+  [ "$(cksum < KEEP.LIB)" = "$before" ] || bad "out of memory: the library was changed"
+fi
+
 # The whole table ran under the ceiling; so must a sound large menu.
 py "w('{\"items\":[' + ','.join('{\"name\":\"item %d\",\"items\":[%s]}' % (i, ','.join('{\"name\":\"sub %d\"}' % j for j in range(20))) for i in range(500)) + ']}')" > big.json
 ( $limit; exec "$menulib" load big.json BIG.LIB ) || bad "a menu of 10,500 items does not load under the ceiling"
