@@ -340,3 +340,64 @@ TEST_F(MenuJsonTest, EveryAllocationFailingInTurnIsReportedAndLeaksNothing) {
 
 }  // namespace
 }  // namespace tdms
+
+namespace tdms {
+namespace {
+
+// What a short document sets reaches the records; what it leaves out takes
+// the maker's start values; keys it gives are never handed out again.
+TEST_F(MenuJsonTest, ShortFormSettingsAndKeys) {
+  const std::string doc =
+      "{\"menus\":{\"S\":{\"items\":[{\"name\":\"A\"},{\"name\":\"B\",\"key\":1,\"help\":\"hb\",\"items\":"
+      "{\"title\":\"T\",\"left\":30,\"top\":5,\"frame\":[255,255,255,255,255,255],\"helpRow\":0,"
+      "\"explode\":true,\"shadow\":true,\"delay\":3,\"colors\":[1,2,3,4,5,6,7,8],"
+      "\"orientation\":\"horizontal\",\"items\":[{\"name\":\"C\"},{\"name\":\"DD\"}]}},"
+      "{\"name\":\"E\",\"items\":[{\"name\":\"F\"}]}]}}}";
+  JsonLibrary lib;
+  std::string error;
+  ASSERT_TRUE(ParseLibraryJson(doc, lib, error)) << error;
+  ASSERT_EQ(lib.menus.size(), 1u);
+  Menu m = lib.menus[0].menu;
+  const SubMenuDesc* root = m->Root;
+  EXPECT_EQ(root->Left, 1);
+  EXPECT_EQ(root->Top, 2);
+  EXPECT_EQ(root->HelpRow, 1);
+  EXPECT_EQ(root->Orientation, Vertical);
+  EXPECT_EQ(root->Frame, kDouble);
+  EXPECT_EQ(root->Header, nullptr);
+  EXPECT_FALSE(root->Draw.Exploding);
+  EXPECT_EQ(root->Draw.ExplodeDelay, 10);
+  EXPECT_EQ(m->ExitKeys, CharSet{});
+  const ItemDesc* a = root->FirstItem;
+  const ItemDesc* b = a->Next;
+  const ItemDesc* e = b->Next;
+  EXPECT_EQ(a->Key, 2) << "key 1 is given to B";
+  EXPECT_EQ(b->Key, 1);
+  EXPECT_EQ(StringFromHeap(b->Help), "hb");
+  const SubMenuDesc* box = b->Child;
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Left, 30);
+  EXPECT_EQ(box->Top, 5);
+  EXPECT_TRUE(box->NoFrame);
+  EXPECT_EQ(box->HelpRow, 0);
+  EXPECT_EQ(box->Orientation, Horizontal);
+  EXPECT_EQ(StringFromHeap(box->Header), "T");
+  EXPECT_TRUE(box->Draw.Exploding);
+  EXPECT_TRUE(box->Draw.Shadowed);
+  EXPECT_EQ(box->Draw.ExplodeDelay, 3);
+  EXPECT_EQ(box->Colors.ShadowColor, 8);
+  // An unframed bar: the first item at column offset 1, the next two on.
+  EXPECT_EQ(box->FirstItem->Pos, 1);
+  EXPECT_EQ(box->FirstItem->Next->Pos, 4);
+  EXPECT_EQ(box->FirstItem->Key, 4);
+  // E's box: under E, a row below it, from the middle of the root.
+  ASSERT_NE(e->Child, nullptr);
+  EXPECT_EQ(e->Child->Left, (root->Left + root->Right) / 2);
+  EXPECT_EQ(e->Child->Top, root->Top + e->Pos + 1);
+  EXPECT_EQ(e->Child->FirstItem->Key, 6) << "keys in the order the boxes are built";
+  DisposeJsonLibrary(lib);
+  EXPECT_EQ(HeapBlocksInUse(), 0);
+}
+
+}  // namespace
+}  // namespace tdms
