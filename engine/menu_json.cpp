@@ -451,13 +451,15 @@ Menu BuildFullMenu(const CharSet& exitKeys, MenuBoxSpec& root) {
 namespace {
 
 Menu ShortMenu(MenuBoxSpec& root, bool consume) {
+  // Everything that may throw comes before the menu, which nothing else
+  // would free.
+  KeyTable keys;
+  TakeGivenKeys(root, keys);
   Menu m = NewMenu(CharSet{}, nullptr);
   if (m == nullptr) {
     MenuStatus();
     return nullptr;
   }
-  KeyTable keys;
-  TakeGivenKeys(root, keys);
   if (!ShortBox(m, root, nullptr, nullptr, keys, consume)) {
     Abandon(m);
     return nullptr;
@@ -690,6 +692,8 @@ class Reader {
   Reader(JsonLibrary& out, int storeVersion, const std::string& singleName)
       : out_(out), storeVersion_(storeVersion), singleName_(singleName) {
     budget_ = MemAvail();
+    // Room for every menu up front: a built menu is never lost to a throw.
+    out_.menus.reserve(std::size_t(LibEntryCount) + 1);
   }
 
   std::string error;
