@@ -183,7 +183,12 @@ TEST_F(MenuJsonTest, TheDeepestTreeALibraryHoldsRoundTrips) {
   ASSERT_EQ(MenuStatus(), 0);
   Menu back = ReadMenu("DEEP.LIB", "DEEP", nullptr);
   ASSERT_EQ(MenuStatus(), 0) << "the reader must take the deepest tree";
+  // The indented dump, as menulib prints it, too.
+  const std::string indented = LibraryDumpJson(2, {}, {{"DEEP", back}}, true);
   DisposeMenu(back);
+  std::string indentedError;
+  ASSERT_TRUE(LoadLibraryJson(indented, "INDENTED.LIB", nullptr, indentedError)) << indentedError;
+  EXPECT_EQ(Slurp("INDENTED.LIB"), Slurp("DEEP.LIB"));
 
   const std::string json = LibraryAsJson("DEEP.LIB");
   std::string error;
