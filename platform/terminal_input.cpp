@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/cp437.h"
 
@@ -78,6 +79,7 @@ enum class Form : Byte {
 struct KeyForm {
   Form form;
   const char* bytes;  // Raw: the whole sequence
+  Byte length;        // Raw: of bytes
   Byte final;         // Final, Bare, Ss3
   Byte code;          // Tilde: the first parameter
   NamedKey key;
@@ -86,17 +88,21 @@ struct KeyForm {
 };
 
 constexpr KeyForm Raw(const char* bytes, NamedKey key, Byte mods = 0) {
-  return {Form::Raw, bytes, 0, 0, key, mods, true};
+  Byte n = 0;
+  while (bytes[n] != 0) ++n;
+  return {Form::Raw, bytes, n, 0, 0, key, mods, true};
 }
-constexpr KeyForm Csi(Byte final, NamedKey key) { return {Form::Final, nullptr, final, 0, key, 0, false}; }
+constexpr KeyForm Csi(Byte final, NamedKey key) {
+  return {Form::Final, nullptr, 0, final, 0, key, 0, false};
+}
 constexpr KeyForm Bare(Byte final, NamedKey key, Byte mods) {
-  return {Form::Bare, nullptr, final, 0, key, mods, true};
+  return {Form::Bare, nullptr, 0, final, 0, key, mods, true};
 }
 constexpr KeyForm Tilde(Byte code, NamedKey key, Byte mods = 0) {
-  return {Form::Tilde, nullptr, 0, code, key, mods, false};
+  return {Form::Tilde, nullptr, 0, 0, code, key, mods, false};
 }
 constexpr KeyForm Ss3(Byte final, NamedKey key, Byte mods = 0, bool ownModsOnly = false) {
-  return {Form::Ss3, nullptr, final, 0, key, mods, ownModsOnly};
+  return {Form::Ss3, nullptr, 0, final, 0, key, mods, ownModsOnly};
 }
 
 // Every escape sequence that is a key, one row per form. A new terminal's
@@ -136,6 +142,56 @@ constexpr KeyForm kKeyForms[] = {
     Ss3('a', kUp, kModCtrl, true), Ss3('b', kDown, kModCtrl, true),
     Ss3('c', kRight, kModCtrl, true), Ss3('d', kLeft, kModCtrl, true),
 };
+
+// The rows of each form by the byte that selects them (the final, or for
+// Tilde rows the code), so that no key searches the table; the first row
+// for a byte wins. Built from kKeyForms at compile time.
+constexpr Byte kNoRow = 0xFF;
+static_assert(std::size(kKeyForms) < kNoRow);
+
+constexpr std::size_t CountForms(Form form) {
+  std::size_t n = 0;
+  for (const KeyForm& k : kKeyForms) n += k.form == form;
+  return n;
+}
+
+struct FormIndex {
+  Byte csi[128];    // Final rows by final byte
+  Byte bare[128];   // Bare rows by final byte
+  Byte ss3[128];    // Ss3 rows by final byte
+  Byte tilde[256];  // Tilde rows by code
+  Byte raw[CountForms(Form::Raw)];
+};
+
+consteval FormIndex MakeFormIndex() {
+  FormIndex x{};
+  for (Byte* index : {x.csi, x.bare, x.ss3})
+    for (int i = 0; i < 128; ++i) index[i] = kNoRow;
+  for (Byte& i : x.tilde) i = kNoRow;
+  std::size_t raws = 0;
+  for (std::size_t i = 0; i < std::size(kKeyForms); ++i) {
+    const KeyForm& k = kKeyForms[i];
+    Byte* slot = nullptr;
+    switch (k.form) {
+      case Form::Raw: x.raw[raws++] = Byte(i); break;
+      case Form::Final: slot = &x.csi[k.final]; break;
+      case Form::Bare: slot = &x.bare[k.final]; break;
+      case Form::Ss3: slot = &x.ss3[k.final]; break;
+      case Form::Tilde: slot = &x.tilde[k.code]; break;
+    }
+    if (slot != nullptr && *slot == kNoRow) *slot = Byte(i);
+  }
+  return x;
+}
+
+constexpr FormIndex kFormIndex = MakeFormIndex();
+
+// The row an index holds for a byte, or nil.
+template <std::size_t N>
+const KeyForm* RowFor(const Byte (&index)[N], long at) {
+  const Byte i = at >= 0 && std::size_t(at) < N ? index[at] : kNoRow;
+  return i == kNoRow ? nullptr : &kKeyForms[i];
+}
 
 // The driver's button bit for the low two bits of a terminal's button code
 // (left, middle, right, none).
@@ -316,9 +372,9 @@ ParseResult ParseIntroducer(const Front& f, std::vector<InputEvent>& out, std::s
 ParseResult ParseRawKey(const Front& f, std::vector<InputEvent>& out, std::size_t& taken) {
   if (!StartsSequence(f)) return ParseResult::Rejected;
   bool prefix = false;
-  for (const KeyForm& k : kKeyForms) {
-    if (k.form != Form::Raw) continue;
-    const std::size_t n = std::strlen(k.bytes);
+  for (Byte row : kFormIndex.raw) {
+    const KeyForm& k = kKeyForms[row];
+    const std::size_t n = k.length;
     if (std::memcmp(f.buf, k.bytes, f.len < n ? f.len : n) != 0) continue;
     if (f.len >= n) {
       EmitForm(out, k, 0);
@@ -457,31 +513,19 @@ ParseResult CursorReport(const CsiParams& c) {
 // The Final, Bare and Tilde rows of kKeyForms. A sequence of no row, such
 // as a bracketed paste mark, is swallowed.
 void CsiKey(const CsiParams& c, std::vector<InputEvent>& out) {
-  const int mods = int(c.At(1, 1) - 1) & 15;
-  const bool tilde = c.final == '~' || c.final == '^';
-  for (const KeyForm& k : kKeyForms) {
-    bool match = false;
-    switch (k.form) {
-      case Form::Final: match = !tilde && k.final == c.final; break;
-      case Form::Bare: match = k.final == c.final && c.Bare(); break;
-      case Form::Tilde: match = tilde && k.code == c.At(0, 0); break;
-      case Form::Raw:
-      case Form::Ss3: break;
-    }
-    if (match) {
-      EmitForm(out, k, c.final == '^' ? kModCtrl : mods);
-      return;
-    }
+  const KeyForm* k = nullptr;
+  if (c.final == '~' || c.final == '^') {
+    k = RowFor(kFormIndex.tilde, c.At(0, 0));
+  } else {
+    k = RowFor(kFormIndex.csi, c.final);
+    if (k == nullptr && c.Bare()) k = RowFor(kFormIndex.bare, c.final);
   }
+  if (k != nullptr) EmitForm(out, *k, c.final == '^' ? kModCtrl : int(c.At(1, 1) - 1) & 15);
 }
 
 // The Ss3 rows of kKeyForms; others are swallowed.
 void Ss3Key(const CsiParams& c, std::vector<InputEvent>& out) {
-  for (const KeyForm& k : kKeyForms)
-    if (k.form == Form::Ss3 && k.final == c.final) {
-      EmitForm(out, k, int(c.At(c.count - 1, 1) - 1) & 15);
-      return;
-    }
+  if (const KeyForm* k = RowFor(kFormIndex.ss3, c.final)) EmitForm(out, *k, int(c.At(c.count - 1, 1) - 1) & 15);
 }
 
 // ESC [ ... final and ESC O ... final, after the raw rows and X10 mouse.
@@ -536,25 +580,25 @@ ParseResult ParseAltKey(const Front& f, std::vector<InputEvent>& out, std::size_
 
 using Grammar = ParseResult (*)(const Front&, std::vector<InputEvent>&, std::size_t&);
 
-// In the order they are asked; the last accepts whatever begins with Esc.
-constexpr Grammar kGrammars[] = {
-    ParseAsciiByte, ParseLatin1, ParseUtf8,     ParseLoneEsc,         ParseIntroducer,
-    ParseRawKey,    ParseX10Mouse, ParseControlSequence, ParseAltKey,
-};
+// Asks the grammars in order until one does not reject the bytes; answers
+// the bytes taken, 0 for NeedMore.
+template <Grammar... grammars>
+std::size_t FirstOf(const Front& f, std::vector<InputEvent>& out) {
+  std::size_t taken = 0;
+  ParseResult r = ParseResult::Rejected;
+  const bool decided = (((r = grammars(f, out, taken)) != ParseResult::Rejected) || ...);
+  if (!decided) return 1;  // no grammar knows the byte: dropped
+  return r == ParseResult::Accepted ? taken : 0;
+}
 
 // Parses the front of the buffer. Returns the number of bytes taken (events
 // appended to out), or 0 for NeedMore. With atTimeout, never returns 0.
 std::size_t ParseFront(const InputDecoder& d, bool atTimeout, std::vector<InputEvent>& out) {
   const Front f{d.buf, d.len, atTimeout, d.utf8, d.eraseChar};
-  for (Grammar g : kGrammars) {
-    std::size_t taken = 0;
-    switch (g(f, out, taken)) {
-      case ParseResult::Accepted: return taken;
-      case ParseResult::NeedMore: return 0;
-      case ParseResult::Rejected: break;
-    }
-  }
-  return 1;
+  if (f.buf[0] != kEsc) return FirstOf<ParseAsciiByte, ParseLatin1, ParseUtf8>(f, out);
+  // The last accepts whatever begins with Esc.
+  return FirstOf<ParseLoneEsc, ParseIntroducer, ParseRawKey, ParseX10Mouse, ParseControlSequence,
+                 ParseAltKey>(f, out);
 }
 
 void Drain(InputDecoder& d, bool atTimeout, std::vector<InputEvent>& out) {
