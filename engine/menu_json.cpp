@@ -326,17 +326,17 @@ struct KeyTable {
   }
 };
 
-void TakeGivenKeys(const MenuBoxSpec& box, KeyTable& keys) {
-  for (const MenuItemSpec& it : box.items) {
+void TakeGivenKeys(const JsonBox& box, KeyTable& keys) {
+  for (const JsonItem& it : box.items) {
     if (it.key) keys.Take(*it.key);
     if (it.child) TakeGivenKeys(*it.child, keys);
   }
 }
 
-// consume: the spec is freed as the menu takes it over, so that the two are
+// consume: the box is freed as the menu takes it over, so that the two are
 // never whole at once.
-bool ShortBox(Menu m, MenuBoxSpec& spec, SubMenuDesc* parent, ItemDesc* under, KeyTable& keys, bool consume) {
-  const FrameArray frame = spec.frame.value_or(kStartFrame);
+bool ShortBox(Menu m, JsonBox& plan, SubMenuDesc* parent, ItemDesc* under, KeyTable& keys, bool consume) {
+  const FrameArray frame = plan.frame.value_or(kStartFrame);
   Byte x = 1, y = kStartRootRow;
   if (parent != nullptr) {
     if (IsNoFrame(frame)) {
@@ -353,23 +353,23 @@ bool ShortBox(Menu m, MenuBoxSpec& spec, SubMenuDesc* parent, ItemDesc* under, K
   }
   if (x > ScreenWidth - 5) x = Byte(ScreenWidth - 5);
   if (y > ScreenHeight - 6) y = Byte(ScreenHeight - 6);
-  if (spec.left) x = *spec.left;
-  if (spec.top) y = *spec.top;
+  if (plan.left) x = *plan.left;
+  if (plan.top) y = *plan.top;
   BuildMenu = m;
-  SubMenu(x, y, spec.helpRow.value_or(kStartHelpRow), spec.orientation.value_or(kStartOrientation), frame,
-          spec.colors.value_or(kStartColors), spec.title.value_or(std::string()));
+  SubMenu(x, y, plan.helpRow.value_or(kStartHelpRow), plan.orientation.value_or(kStartOrientation), frame,
+          plan.colors.value_or(kStartColors), plan.title.value_or(std::string()));
   if (MenuErrorCode != 0 || m->Current == parent) return false;
   SubMenuDesc& S = *m->Current;
   if (S.Right < S.Left) S.Right = S.Left;
   if (S.Bottom < S.Top) S.Bottom = S.Top;
   S.Draw.Right = S.Right;
   S.Draw.Bottom = S.Bottom;
-  S.Draw.Exploding = spec.explode.value_or(false);
-  S.Draw.Shadowed = spec.shadow.value_or(false);
+  S.Draw.Exploding = plan.explode.value_or(false);
+  S.Draw.Shadowed = plan.shadow.value_or(false);
   S.Draw.ShadowMode = kStartShadowMode;
-  S.Draw.ExplodeDelay = spec.delay.value_or(kStartDelay);
+  S.Draw.ExplodeDelay = plan.delay.value_or(kStartDelay);
 
-  for (const MenuItemSpec& it : spec.items) {
+  for (const JsonItem& it : plan.items) {
     // A bar's first item stands one column in from the frame, where the
     // maker's orientation change places it.
     Byte pos = S.Orientation == Horizontal ? Byte(FrameWidth[S.NoFrame ? 1 : 0] + 1) : 1;
@@ -390,36 +390,36 @@ bool ShortBox(Menu m, MenuBoxSpec& spec, SubMenuDesc* parent, ItemDesc* under, K
   S.Draw.Right = S.Right;
   S.Draw.Bottom = S.Bottom;
   ItemDesc* item = S.FirstItem;
-  for (MenuItemSpec& it : spec.items) {
+  for (JsonItem& it : plan.items) {
     if (it.child && !ShortBox(m, *it.child, &S, item, keys, consume)) return false;
     if (consume) it.child.reset();
     item = item->Next;
   }
-  if (consume) std::vector<MenuItemSpec>().swap(spec.items);
+  if (consume) std::vector<JsonItem>().swap(plan.items);
   PopSublevel();
   return true;
 }
 
-bool FullBox(MenuBoxSpec& spec) {
+bool FullBox(JsonBox& plan) {
   SubMenuDesc* parent = BuildMenu->Current;
-  MenuColors colors = spec.colors.value_or(kStartColors);
-  SubMenu(*spec.left, *spec.top, *spec.helpRow, *spec.orientation, *spec.frame, colors,
-          spec.title.value_or(std::string()));
+  MenuColors colors = plan.colors.value_or(kStartColors);
+  SubMenu(*plan.left, *plan.top, *plan.helpRow, *plan.orientation, *plan.frame, colors,
+          plan.title.value_or(std::string()));
   if (MenuErrorCode != 0 || BuildMenu->Current == parent) return false;
   SubMenuDesc* s = BuildMenu->Current;
-  s->Right = s->Draw.Right = *spec.right;
-  s->Bottom = s->Draw.Bottom = *spec.bottom;
-  s->Draw.Exploding = *spec.explode;
-  s->Draw.Shadowed = *spec.shadow;
-  s->Draw.Noisy = *spec.noisy;
-  s->Draw.ExplodeDelay = *spec.delay;
-  for (MenuItemSpec& it : spec.items) {
+  s->Right = s->Draw.Right = *plan.right;
+  s->Bottom = s->Draw.Bottom = *plan.bottom;
+  s->Draw.Exploding = *plan.explode;
+  s->Draw.Shadowed = *plan.shadow;
+  s->Draw.Noisy = *plan.noisy;
+  s->Draw.ExplodeDelay = *plan.delay;
+  for (JsonItem& it : plan.items) {
     MenuItem(it.name, *it.pos, *it.selectPos, *it.key, it.help);
     if (MenuErrorCode != 0) return false;
     if (it.child && !FullBox(*it.child)) return false;
     it.child.reset();
   }
-  std::vector<MenuItemSpec>().swap(spec.items);
+  std::vector<JsonItem>().swap(plan.items);
   PopSublevel();
   return true;
 }
@@ -431,8 +431,8 @@ void Abandon(Menu m) {
   DisposeMenu(m);
 }
 
-// The spec is used up.
-Menu BuildFullMenu(const CharSet& exitKeys, MenuBoxSpec& root) {
+// The box and its items are used up.
+Menu BuildFullMenu(const CharSet& exitKeys, JsonBox& root) {
   Menu m = NewMenu(exitKeys, nullptr);
   if (m == nullptr) {
     MenuStatus();
@@ -450,7 +450,7 @@ Menu BuildFullMenu(const CharSet& exitKeys, MenuBoxSpec& root) {
 
 namespace {
 
-Menu ShortMenu(MenuBoxSpec& root, bool consume) {
+Menu ShortMenu(JsonBox& root, bool consume) {
   // Everything that may throw comes before the menu, which nothing else
   // would free.
   KeyTable keys;
@@ -470,9 +470,9 @@ Menu ShortMenu(MenuBoxSpec& root, bool consume) {
 
 }  // namespace
 
-Menu BuildShortMenu(const MenuBoxSpec& root) {
-  // Not consumed: the caller's spec stays as it was.
-  return ShortMenu(const_cast<MenuBoxSpec&>(root), false);
+Menu BuildShortMenu(const JsonBox& root) {
+  // Not consumed: the caller's box stays as it was.
+  return ShortMenu(const_cast<JsonBox&>(root), false);
 }
 
 // ---- the JSON events ----
@@ -657,8 +657,8 @@ struct Frame {
   std::size_t count = 0;   // values begun (arrays)
   std::uint32_t seen = 0;  // members met (objects)
   int form = 0;            // Doc and Menu: 0 undecided, 1 library / full, 2 short
-  MenuBoxSpec* box = nullptr;
-  MenuItemSpec* item = nullptr;
+  JsonBox* box = nullptr;
+  JsonItem* item = nullptr;
   bool shortForm = false;  // Items: of a short box
   int depth = 0;           // submenu depth of a box (and its items)
   Byte* bytes = nullptr;   // Bytes: where they go
@@ -671,7 +671,7 @@ struct PendingMenu {
   std::string path;
   CharSet exitKeys;
   int exitKeyCount = 0;
-  MenuBoxSpec root;
+  JsonBox root;
 };
 
 const char* KindOf(int kind) {
@@ -925,8 +925,8 @@ class Reader {
       default: break;
     }
     // A member of an object.
-    MenuBoxSpec* box = f.box;
-    MenuItemSpec* item = f.item;
+    JsonBox* box = f.box;
+    JsonItem* item = f.item;
     switch (f.member) {
       case mVersion:
         if (!Whole(kind, n, 1, 2, v)) return false;
@@ -998,7 +998,7 @@ class Reader {
     return true;
   }
 
-  bool NewBox(Frame& parent, Ctx ctx, MenuBoxSpec* box, int depth) {
+  bool NewBox(Frame& parent, Ctx ctx, JsonBox* box, int depth) {
     if (depth >= MaxLibraryDepth)
       return FailHere("submenus nested deeper than " + std::to_string(MaxLibraryDepth) + " levels");
     (void)parent;
@@ -1074,8 +1074,8 @@ class Reader {
       case mItems: {
         if (f.ctx == Ctx::ShortItem) {
           if (kind != kArray && kind != kObject) return WrongKind("an array or an object", kind);
-          copy.item->child = std::make_unique<MenuBoxSpec>();
-          MenuBoxSpec* child = copy.item->child.get();
+          copy.item->child = std::make_unique<JsonBox>();
+          JsonBox* child = copy.item->child.get();
           if (kind == kObject) return NewBox(f, Ctx::ShortBox, child, copy.depth + 1);
           if (!NewBox(f, Ctx::ShortBox, child, copy.depth + 1)) return false;
           // An array stands for a box of those items and start values: it
@@ -1098,7 +1098,7 @@ class Reader {
       }
       case mChild:
         if (kind != kObject) return WrongKind("an object or null", kind);
-        copy.item->child = std::make_unique<MenuBoxSpec>();
+        copy.item->child = std::make_unique<JsonBox>();
         return NewBox(f, Ctx::FullBox, copy.item->child.get(), copy.depth + 1);
       case mNone: return FailHere("unexpected value");
       default:
