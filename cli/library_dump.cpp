@@ -94,7 +94,7 @@ void AppendMenu(const Library& lib, int entry, Menu m, std::string& out) {
 int OpenJson(const std::string& path, std::string& error) {
   if (path == "-") return 0;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) error = MessageText(path) + ": " + std::strerror(errno);
+  if (fd < 0) error = EscapeForMessage(path) + ": " + std::strerror(errno);
   return fd;
 }
 
@@ -155,7 +155,7 @@ int LoadLibraryFromJson(const std::string& jsonPath, const std::string& libName,
   if (!loaded) {
     if (EndsWith(error, MenuStatusText(LibCannotOpen))) error += ": " + OpenReason(libName);
     if (EndsWith(error, MenuStatusText(LibCannotCreate))) error += ": " + CreateReason(libName, e);
-    return Fail(io, MessageText(jsonPath) + ": " + error);
+    return Fail(io, EscapeForMessage(jsonPath) + ": " + error);
   }
   return 0;
 }

@@ -208,51 +208,6 @@ std::string LibraryDumpJson(int version, const std::vector<JsonEntry>& entries,
   return out + "\n";
 }
 
-// ---- safe message text ----
-
-// Kept here until the programs share one escaping function.
-std::string MessageText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  auto hex = [&out](Byte b) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "\\x%02x", unsigned(b));
-    out += buf;
-  };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const Byte c = Byte(text[i]);
-    if (c < 0x80) {
-      if (c < 0x20 || c == 0x7F)
-        hex(c);
-      else
-        out += char(c);
-      ++i;
-      continue;
-    }
-    const int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    bool whole = len > 0 && i + std::size_t(len) <= text.size();
-    char32_t u = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; whole && k < len; ++k) {
-      const Byte t = Byte(text[i + std::size_t(k)]);
-      whole = (t & 0xC0) == 0x80;
-      u = (u << 6) | (t & 0x3F);
-    }
-    static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (whole) whole = u >= kLeast[len] && u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF);
-    // C1 controls drive terminals as well as C0 ones do.
-    if (whole && u >= 0x80 && u <= 0x9F) whole = false;
-    if (!whole) {
-      hex(c);
-      ++i;
-      continue;
-    }
-    out.append(text, i, std::size_t(len));
-    i += std::size_t(len);
-  }
-  return out;
-}
-
 bool AddressableMenuName(const std::string& name, std::string& why) {
   if (name.empty()) {
     why = "a menu name cannot be empty";
@@ -1207,7 +1162,7 @@ bool ParseFrom(JsonInput& input, JsonLibrary& out, std::string& error, int store
   MenuStatus();
   if (!ok) {
     DisposeJsonLibrary(out);
-    error = MessageText(error);
+    error = EscapeForMessage(error);
   }
   return ok;
 }
@@ -1271,11 +1226,11 @@ using Parse = bool (*)(const void* source, JsonLibrary& out, std::string& error,
 
 bool LoadInto(Parse parse, const void* source, const std::string& libName, const std::string* menuName,
               std::string& error) {
-  const std::string lib = MessageText(Cp437ToUtf8(libName));
+  const std::string lib = EscapeForMessage(Cp437ToUtf8(libName));
   MenuStatus();
   std::string why;
   if (menuName != nullptr && !AddressableMenuName(*menuName, why)) {
-    error = MessageText("the menu name " + Cp437ToUtf8(*menuName) + ": " + why);
+    error = EscapeForMessage("the menu name " + Cp437ToUtf8(*menuName) + ": " + why);
     return false;
   }
   LibraryDirectory dir;
@@ -1308,7 +1263,7 @@ bool LoadInto(Parse parse, const void* source, const std::string& libName, const
         chosen[0].name = *menuName;
       }
       if (chosen.empty()) {
-        error = MessageText("$.menus: no menu named " + Cp437ToUtf8(*menuName) + " among " +
+        error = EscapeForMessage("$.menus: no menu named " + Cp437ToUtf8(*menuName) + " among " +
                             std::to_string(parsed.menus.size()));
         DisposeJsonLibrary(parsed);
         return false;
@@ -1342,7 +1297,7 @@ bool LoadInto(Parse parse, const void* source, const std::string& libName, const
       WriteMenu(chosen[i].menu, libName, chosen[i].name);
       MenuStatusCode status = MenuStatus();
       if (status != 0) {
-        error = lib + ": writing " + MessageText(chosen[i].path) + ": " + MenuStatusText(status);
+        error = lib + ": writing " + EscapeForMessage(chosen[i].path) + ": " + MenuStatusText(status);
         ok = false;
       }
     }

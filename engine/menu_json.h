@@ -143,8 +143,5 @@ bool LoadLibraryJsonFd(int fd, const std::string& libName, const std::string* me
 // reason when not (empty, longer than 12 characters, FFh alone, or a NUL).
 bool AddressableMenuName(const std::string& cp437, std::string& why);
 
-// A text from outside made safe for a one-line message: control characters
-// and bytes that are not UTF-8 become \xNN.
-std::string MessageText(const std::string& text);
 
 }  // namespace tdms

@@ -98,7 +98,7 @@ printf '{"items":[{"name":"\xe4\xb8\x80"}]}' | run "no code page 437 form" 'U+4E
 printf '{"menus":{"A\\u0000B":{"items":[]}}}' | run "NUL in a menu name" 'cannot hold a NUL byte'
 printf '{"items":[{"name":"a\x00b"}]}' | run "a raw NUL" 'a NUL byte'
 printf '{"menus":{"\\u001b]0;PWNED\\u0007":5}}' | run "escape sequence in a name" '\x1b]0;PWNED\x07'
-printf '{"items":[],"\\u001b[2J\\n":1}' | run "escape sequence in a member" '\x1b[2J\x0a'
+printf '{"items":[],"\\u001b[2J\\n":1}' | run "escape sequence in a member" '\x1b[2J\n'
 
 # Wrong types and trailing text.
 echo '{"items":"File"}' | run "items a string" 'items: must be an array, not a string'
