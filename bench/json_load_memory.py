@@ -6,7 +6,8 @@
 1. JSON of about 1, 10 and 50 MB (the full form dump --json prints, items
    with help lines, fan-out 20): peak resident memory of the load, and the
    bytes of memory per byte of input above the program's own start-up.
-2. A 50,000-item menu (fan-out 20, short texts) as dump --json prints it:
+2. A 50,000-item menu (fan-out 20, short texts) as dump --json --compact
+   prints it:
    menulib load beside Python's json.load of the same file, medians of
    interleaved rounds (peak resident memory and user+system CPU, each in a
    fresh process, from wait4).
@@ -70,7 +71,7 @@ def full_json(name, items, help_len):
         json.dump(short_menu(items, help_len), f)
     subprocess.run([menulib, "load", short, lib], check=True)
     with open(out, "w") as f:
-        subprocess.run([menulib, "dump", "--json", lib], check=True, stdout=f)
+        subprocess.run([menulib, "dump", "--json", "--compact", lib], check=True, stdout=f)
     return out
 
 
@@ -88,20 +89,21 @@ def med(values):
 base_kib = med([measure([menulib, "--version"])[0] for _ in range(rounds)])
 print("menulib start-up peak: %d KiB" % base_kib)
 print()
-print("| JSON | items | peak | above start-up | bytes per input byte | CPU |")
-print("|---|---|---|---|---|---|")
-per_item = 0
+print("| JSON | items | peak | above start-up | bytes per input byte | CPU | check's peak |")
+print("|---|---|---|---|---|---|---|")
+per_item = os.path.getsize(full_json("sample", 1000, 200)) / 1000
 for target_mb in (1, 10, 50):
-    # about 440 bytes of JSON per item with a 200-character help line
-    items = int(target_mb * 1e6 / 440)
+    items = int(target_mb * 1e6 / per_item)
     path = full_json("size%d" % target_mb, items, 200)
     size = os.path.getsize(path)
     runs = [load(path) for _ in range(rounds)]
     peak = med([r[0] for r in runs])
     cpu = med([r[1] for r in runs])
-    print("| %.1f MB | %d | %.1f MiB | %.1f MiB | %.2f | %.0f ms |" % (
+    # The same menu read from the library alone: what holding it costs.
+    check = med([measure([menulib, "check", os.path.join(work, "OUT.LIB")])[0] for _ in range(rounds)])
+    print("| %.1f MB | %d | %.1f MiB | %.1f MiB | %.2f | %.0f ms | %.1f MiB |" % (
         size / 1e6, items, peak / 1024, (peak - base_kib) / 1024,
-        (peak - base_kib) * 1024 / size, cpu * 1000))
+        (peak - base_kib) * 1024 / size, cpu * 1000, check / 1024))
 
 print()
 path = full_json("items50k", 50000, 0)
@@ -112,6 +114,7 @@ for _ in range(rounds):
     ours.append(load(path))
     theirs.append(measure(python))
 om, oc = med([r[0] for r in ours]), med([r[1] for r in ours])
+ck = med([measure([menulib, "check", os.path.join(work, "OUT.LIB")])[0] for _ in range(rounds)])
 pm, pc = med([r[0] for r in theirs]), med([r[1] for r in theirs])
 print("50,000 items, fan-out 20, %.1f MB of JSON, medians of %d interleaved rounds:" % (size / 1e6, rounds))
 print()
@@ -120,4 +123,6 @@ print("|---|---|---|")
 print("| menulib load | %.1f MiB | %.0f ms |" % (om / 1024, oc * 1000))
 print("| python3 json.load | %.1f MiB | %.0f ms |" % (pm / 1024, pc * 1000))
 print("| ratio | %.2fx | %.2fx |" % (om / pm, oc / pc))
+print()
+print("menulib check of the loaded library (the menu alone, no JSON): %.1f MiB" % (ck / 1024))
 subprocess.run(["rm", "-rf", work])

@@ -122,11 +122,11 @@ bool ParseInlineMenu(const std::vector<std::string>& words, InlineMenu& out, std
 }
 
 Menu BuildInlineMenu(const InlineMenu& spec) {
-  MenuBoxSpec root;
+  JsonBox root;
   root.title = spec.title;
   if (spec.bar) root.orientation = Horizontal;
   for (const auto& [key, text] : spec.items) {
-    MenuItemSpec item;
+    JsonItem item;
     item.name = text;
     item.key = key;
     root.items.push_back(std::move(item));

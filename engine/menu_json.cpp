@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -207,51 +208,6 @@ std::string LibraryDumpJson(int version, const std::vector<JsonEntry>& entries,
   return out + "\n";
 }
 
-// ---- safe message text ----
-
-// Kept here until the programs share one escaping function.
-std::string MessageText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  auto hex = [&out](Byte b) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "\\x%02x", unsigned(b));
-    out += buf;
-  };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const Byte c = Byte(text[i]);
-    if (c < 0x80) {
-      if (c < 0x20 || c == 0x7F)
-        hex(c);
-      else
-        out += char(c);
-      ++i;
-      continue;
-    }
-    const int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    bool whole = len > 0 && i + std::size_t(len) <= text.size();
-    char32_t u = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; whole && k < len; ++k) {
-      const Byte t = Byte(text[i + std::size_t(k)]);
-      whole = (t & 0xC0) == 0x80;
-      u = (u << 6) | (t & 0x3F);
-    }
-    static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (whole) whole = u >= kLeast[len] && u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF);
-    // C1 controls drive terminals as well as C0 ones do.
-    if (whole && u >= 0x80 && u <= 0x9F) whole = false;
-    if (!whole) {
-      hex(c);
-      ++i;
-      continue;
-    }
-    out.append(text, i, std::size_t(len));
-    i += std::size_t(len);
-  }
-  return out;
-}
-
 bool AddressableMenuName(const std::string& name, std::string& why) {
   if (name.empty()) {
     why = "a menu name cannot be empty";
@@ -325,15 +281,17 @@ struct KeyTable {
   }
 };
 
-void TakeGivenKeys(const MenuBoxSpec& box, KeyTable& keys) {
-  for (const MenuItemSpec& it : box.items) {
+void TakeGivenKeys(const JsonBox& box, KeyTable& keys) {
+  for (const JsonItem& it : box.items) {
     if (it.key) keys.Take(*it.key);
     if (it.child) TakeGivenKeys(*it.child, keys);
   }
 }
 
-bool ShortBox(Menu m, const MenuBoxSpec& spec, SubMenuDesc* parent, ItemDesc* under, KeyTable& keys) {
-  const FrameArray frame = spec.frame.value_or(kStartFrame);
+// consume: the box is freed as the menu takes it over, so that the two are
+// never whole at once.
+bool ShortBox(Menu m, JsonBox& plan, SubMenuDesc* parent, ItemDesc* under, KeyTable& keys, bool consume) {
+  const FrameArray frame = plan.frame.value_or(kStartFrame);
   Byte x = 1, y = kStartRootRow;
   if (parent != nullptr) {
     if (IsNoFrame(frame)) {
@@ -350,23 +308,23 @@ bool ShortBox(Menu m, const MenuBoxSpec& spec, SubMenuDesc* parent, ItemDesc* un
   }
   if (x > ScreenWidth - 5) x = Byte(ScreenWidth - 5);
   if (y > ScreenHeight - 6) y = Byte(ScreenHeight - 6);
-  if (spec.left) x = *spec.left;
-  if (spec.top) y = *spec.top;
+  if (plan.left) x = *plan.left;
+  if (plan.top) y = *plan.top;
   BuildMenu = m;
-  SubMenu(x, y, spec.helpRow.value_or(kStartHelpRow), spec.orientation.value_or(kStartOrientation), frame,
-          spec.colors.value_or(kStartColors), spec.title.value_or(std::string()));
+  SubMenu(x, y, plan.helpRow.value_or(kStartHelpRow), plan.orientation.value_or(kStartOrientation), frame,
+          plan.colors.value_or(kStartColors), plan.title.value_or(std::string()));
   if (MenuErrorCode != 0 || m->Current == parent) return false;
   SubMenuDesc& S = *m->Current;
   if (S.Right < S.Left) S.Right = S.Left;
   if (S.Bottom < S.Top) S.Bottom = S.Top;
   S.Draw.Right = S.Right;
   S.Draw.Bottom = S.Bottom;
-  S.Draw.Exploding = spec.explode.value_or(false);
-  S.Draw.Shadowed = spec.shadow.value_or(false);
+  S.Draw.Exploding = plan.explode.value_or(false);
+  S.Draw.Shadowed = plan.shadow.value_or(false);
   S.Draw.ShadowMode = kStartShadowMode;
-  S.Draw.ExplodeDelay = spec.delay.value_or(kStartDelay);
+  S.Draw.ExplodeDelay = plan.delay.value_or(kStartDelay);
 
-  for (const MenuItemSpec& it : spec.items) {
+  for (const JsonItem& it : plan.items) {
     // A bar's first item stands one column in from the frame, where the
     // maker's orientation change places it.
     Byte pos = S.Orientation == Horizontal ? Byte(FrameWidth[S.NoFrame ? 1 : 0] + 1) : 1;
@@ -387,32 +345,36 @@ bool ShortBox(Menu m, const MenuBoxSpec& spec, SubMenuDesc* parent, ItemDesc* un
   S.Draw.Right = S.Right;
   S.Draw.Bottom = S.Bottom;
   ItemDesc* item = S.FirstItem;
-  for (const MenuItemSpec& it : spec.items) {
-    if (it.child && !ShortBox(m, *it.child, &S, item, keys)) return false;
+  for (JsonItem& it : plan.items) {
+    if (it.child && !ShortBox(m, *it.child, &S, item, keys, consume)) return false;
+    if (consume) it.child.reset();
     item = item->Next;
   }
+  if (consume) std::vector<JsonItem>().swap(plan.items);
   PopSublevel();
   return true;
 }
 
-bool FullBox(const MenuBoxSpec& spec) {
+bool FullBox(JsonBox& plan) {
   SubMenuDesc* parent = BuildMenu->Current;
-  MenuColors colors = spec.colors.value_or(kStartColors);
-  SubMenu(*spec.left, *spec.top, *spec.helpRow, *spec.orientation, *spec.frame, colors,
-          spec.title.value_or(std::string()));
+  MenuColors colors = plan.colors.value_or(kStartColors);
+  SubMenu(*plan.left, *plan.top, *plan.helpRow, *plan.orientation, *plan.frame, colors,
+          plan.title.value_or(std::string()));
   if (MenuErrorCode != 0 || BuildMenu->Current == parent) return false;
   SubMenuDesc* s = BuildMenu->Current;
-  s->Right = s->Draw.Right = *spec.right;
-  s->Bottom = s->Draw.Bottom = *spec.bottom;
-  s->Draw.Exploding = *spec.explode;
-  s->Draw.Shadowed = *spec.shadow;
-  s->Draw.Noisy = *spec.noisy;
-  s->Draw.ExplodeDelay = *spec.delay;
-  for (const MenuItemSpec& it : spec.items) {
+  s->Right = s->Draw.Right = *plan.right;
+  s->Bottom = s->Draw.Bottom = *plan.bottom;
+  s->Draw.Exploding = *plan.explode;
+  s->Draw.Shadowed = *plan.shadow;
+  s->Draw.Noisy = *plan.noisy;
+  s->Draw.ExplodeDelay = *plan.delay;
+  for (JsonItem& it : plan.items) {
     MenuItem(it.name, *it.pos, *it.selectPos, *it.key, it.help);
     if (MenuErrorCode != 0) return false;
     if (it.child && !FullBox(*it.child)) return false;
+    it.child.reset();
   }
+  std::vector<JsonItem>().swap(plan.items);
   PopSublevel();
   return true;
 }
@@ -424,7 +386,8 @@ void Abandon(Menu m) {
   DisposeMenu(m);
 }
 
-Menu BuildFullMenu(const CharSet& exitKeys, const MenuBoxSpec& root) {
+// The box and its items are used up.
+Menu BuildFullMenu(const CharSet& exitKeys, JsonBox& root) {
   Menu m = NewMenu(exitKeys, nullptr);
   if (m == nullptr) {
     MenuStatus();
@@ -440,20 +403,31 @@ Menu BuildFullMenu(const CharSet& exitKeys, const MenuBoxSpec& root) {
 
 }  // namespace
 
-Menu BuildShortMenu(const MenuBoxSpec& root) {
+namespace {
+
+Menu ShortMenu(JsonBox& root, bool consume) {
+  // Everything that may throw comes before the menu, which nothing else
+  // would free.
+  KeyTable keys;
+  TakeGivenKeys(root, keys);
   Menu m = NewMenu(CharSet{}, nullptr);
   if (m == nullptr) {
     MenuStatus();
     return nullptr;
   }
-  KeyTable keys;
-  TakeGivenKeys(root, keys);
-  if (!ShortBox(m, root, nullptr, nullptr, keys)) {
+  if (!ShortBox(m, root, nullptr, nullptr, keys, consume)) {
     Abandon(m);
     return nullptr;
   }
   ResetMenu(m);
   return m;
+}
+
+}  // namespace
+
+Menu BuildShortMenu(const JsonBox& root) {
+  // Not consumed: the caller's box stays as it was.
+  return ShortMenu(const_cast<JsonBox&>(root), false);
 }
 
 // ---- the JSON events ----
@@ -583,9 +557,16 @@ bool In(MemberList list, Member m) {
   return false;
 }
 
+// Looked up on every member of the document, so by length first.
 Member MemberNamed(const std::string& key) {
+  static const auto lengths = [] {
+    std::array<std::size_t, mCount> out{};
+    for (int i = 0; i < mCount; ++i) out[std::size_t(i)] = std::strlen(kMemberNames[i]);
+    return out;
+  }();
+  const std::size_t n = key.size();
   for (int i = 1; i < mCount; ++i)
-    if (key == kMemberNames[i]) return Member(i);
+    if (lengths[std::size_t(i)] == n && std::memcmp(key.data(), kMemberNames[i], n) == 0) return Member(i);
   return mNone;
 }
 
@@ -631,8 +612,8 @@ struct Frame {
   std::size_t count = 0;   // values begun (arrays)
   std::uint32_t seen = 0;  // members met (objects)
   int form = 0;            // Doc and Menu: 0 undecided, 1 library / full, 2 short
-  MenuBoxSpec* box = nullptr;
-  MenuItemSpec* item = nullptr;
+  JsonBox* box = nullptr;
+  JsonItem* item = nullptr;
   bool shortForm = false;  // Items: of a short box
   int depth = 0;           // submenu depth of a box (and its items)
   Byte* bytes = nullptr;   // Bytes: where they go
@@ -645,7 +626,7 @@ struct PendingMenu {
   std::string path;
   CharSet exitKeys;
   int exitKeyCount = 0;
-  MenuBoxSpec root;
+  JsonBox root;
 };
 
 const char* KindOf(int kind) {
@@ -666,6 +647,8 @@ class Reader {
   Reader(JsonLibrary& out, int storeVersion, const std::string& singleName)
       : out_(out), storeVersion_(storeVersion), singleName_(singleName) {
     budget_ = MemAvail();
+    // Room for every menu up front: a built menu is never lost to a throw.
+    out_.menus.reserve(std::size_t(LibEntryCount) + 1);
   }
 
   std::string error;
@@ -897,8 +880,8 @@ class Reader {
       default: break;
     }
     // A member of an object.
-    MenuBoxSpec* box = f.box;
-    MenuItemSpec* item = f.item;
+    JsonBox* box = f.box;
+    JsonItem* item = f.item;
     switch (f.member) {
       case mVersion:
         if (!Whole(kind, n, 1, 2, v)) return false;
@@ -970,7 +953,7 @@ class Reader {
     return true;
   }
 
-  bool NewBox(Frame& parent, Ctx ctx, MenuBoxSpec* box, int depth) {
+  bool NewBox(Frame& parent, Ctx ctx, JsonBox* box, int depth) {
     if (depth >= MaxLibraryDepth)
       return FailHere("submenus nested deeper than " + std::to_string(MaxLibraryDepth) + " levels");
     (void)parent;
@@ -1046,8 +1029,8 @@ class Reader {
       case mItems: {
         if (f.ctx == Ctx::ShortItem) {
           if (kind != kArray && kind != kObject) return WrongKind("an array or an object", kind);
-          copy.item->child = std::make_unique<MenuBoxSpec>();
-          MenuBoxSpec* child = copy.item->child.get();
+          copy.item->child = std::make_unique<JsonBox>();
+          JsonBox* child = copy.item->child.get();
           if (kind == kObject) return NewBox(f, Ctx::ShortBox, child, copy.depth + 1);
           if (!NewBox(f, Ctx::ShortBox, child, copy.depth + 1)) return false;
           // An array stands for a box of those items and start values: it
@@ -1070,7 +1053,7 @@ class Reader {
       }
       case mChild:
         if (kind != kObject) return WrongKind("an object or null", kind);
-        copy.item->child = std::make_unique<MenuBoxSpec>();
+        copy.item->child = std::make_unique<JsonBox>();
         return NewBox(f, Ctx::FullBox, copy.item->child.get(), copy.depth + 1);
       case mNone: return FailHere("unexpected value");
       default:
@@ -1143,7 +1126,7 @@ class Reader {
     JsonMenu jm;
     jm.name = p.name;
     jm.path = p.path;
-    jm.menu = full ? BuildFullMenu(p.exitKeys, p.root) : BuildShortMenu(p.root);
+    jm.menu = full ? BuildFullMenu(p.exitKeys, p.root) : ShortMenu(p.root, true);
     pending_.reset();
     if (jm.menu == nullptr) return Fail(jm.path, "not enough memory");
     out_.menus.push_back(jm);
@@ -1179,7 +1162,7 @@ bool ParseFrom(JsonInput& input, JsonLibrary& out, std::string& error, int store
   MenuStatus();
   if (!ok) {
     DisposeJsonLibrary(out);
-    error = MessageText(error);
+    error = EscapeForMessage(error);
   }
   return ok;
 }
@@ -1243,11 +1226,11 @@ using Parse = bool (*)(const void* source, JsonLibrary& out, std::string& error,
 
 bool LoadInto(Parse parse, const void* source, const std::string& libName, const std::string* menuName,
               std::string& error) {
-  const std::string lib = MessageText(Cp437ToUtf8(libName));
+  const std::string lib = EscapeForMessage(Cp437ToUtf8(libName));
   MenuStatus();
   std::string why;
   if (menuName != nullptr && !AddressableMenuName(*menuName, why)) {
-    error = MessageText("the menu name " + Cp437ToUtf8(*menuName) + ": " + why);
+    error = EscapeForMessage("the menu name " + Cp437ToUtf8(*menuName) + ": " + why);
     return false;
   }
   LibraryDirectory dir;
@@ -1280,7 +1263,7 @@ bool LoadInto(Parse parse, const void* source, const std::string& libName, const
         chosen[0].name = *menuName;
       }
       if (chosen.empty()) {
-        error = MessageText("$.menus: no menu named " + Cp437ToUtf8(*menuName) + " among " +
+        error = EscapeForMessage("$.menus: no menu named " + Cp437ToUtf8(*menuName) + " among " +
                             std::to_string(parsed.menus.size()));
         DisposeJsonLibrary(parsed);
         return false;
@@ -1314,7 +1297,7 @@ bool LoadInto(Parse parse, const void* source, const std::string& libName, const
       WriteMenu(chosen[i].menu, libName, chosen[i].name);
       MenuStatusCode status = MenuStatus();
       if (status != 0) {
-        error = lib + ": writing " + MessageText(chosen[i].path) + ": " + MenuStatusText(status);
+        error = lib + ": writing " + EscapeForMessage(chosen[i].path) + ": " + MenuStatusText(status);
         ok = false;
       }
     }

@@ -70,8 +70,8 @@ inline constexpr std::size_t kMaxJsonInput = std::size_t(64) << 20;  // 64 MiB
 
 // A box and its items as the short form gives them: what is absent takes
 // the maker's start value. The full form fills every field.
-struct MenuItemSpec;
-struct MenuBoxSpec {
+struct JsonItem;
+struct JsonBox {
   std::optional<Byte> left, top, right, bottom, helpRow;
   std::optional<MenuOrientation> orientation;
   std::optional<FrameArray> frame;
@@ -79,13 +79,13 @@ struct MenuBoxSpec {
   std::optional<std::string> title;  // code page 437
   std::optional<bool> explode, shadow, noisy;
   std::optional<Word> delay;
-  std::vector<MenuItemSpec> items;
+  std::vector<JsonItem> items;
 };
-struct MenuItemSpec {
+struct JsonItem {
   std::string name, help;  // code page 437
   std::optional<LongInt> key;
   std::optional<Byte> pos, selectPos;
-  std::unique_ptr<MenuBoxSpec> child;
+  std::unique_ptr<JsonBox> child;
 };
 
 // A menu of the short form: the root box at column 1, row 2 (unless given),
@@ -94,7 +94,7 @@ struct MenuItemSpec {
 // count as taken), and each child box placed as Submenu Add places it under
 // its item, once all items of the box are in. The exit set is empty, as the
 // maker writes it. Nil when memory runs out (the status byte is left clear).
-Menu BuildShortMenu(const MenuBoxSpec& root);
+Menu BuildShortMenu(const JsonBox& root);
 
 // A menu rebuilt from JSON, with the name it is to be stored under.
 struct JsonMenu {
@@ -143,8 +143,5 @@ bool LoadLibraryJsonFd(int fd, const std::string& libName, const std::string* me
 // reason when not (empty, longer than 12 characters, FFh alone, or a NUL).
 bool AddressableMenuName(const std::string& cp437, std::string& why);
 
-// A text from outside made safe for a one-line message: control characters
-// and bytes that are not UTF-8 become \xNN.
-std::string MessageText(const std::string& text);
 
 }  // namespace tdms

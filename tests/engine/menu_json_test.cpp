@@ -183,7 +183,12 @@ TEST_F(MenuJsonTest, TheDeepestTreeALibraryHoldsRoundTrips) {
   ASSERT_EQ(MenuStatus(), 0);
   Menu back = ReadMenu("DEEP.LIB", "DEEP", nullptr);
   ASSERT_EQ(MenuStatus(), 0) << "the reader must take the deepest tree";
+  // The indented dump, as menulib prints it, too.
+  const std::string indented = LibraryDumpJson(2, {}, {{"DEEP", back}}, true);
   DisposeMenu(back);
+  std::string indentedError;
+  ASSERT_TRUE(LoadLibraryJson(indented, "INDENTED.LIB", nullptr, indentedError)) << indentedError;
+  EXPECT_EQ(Slurp("INDENTED.LIB"), Slurp("DEEP.LIB"));
 
   const std::string json = LibraryAsJson("DEEP.LIB");
   std::string error;
@@ -238,6 +243,9 @@ std::vector<BadCase> BadCases() {
        path + ".items[0].child: must be an object or null, not an array"},
       {"all 256 exit keys", AllExitKeys(), "$.menus[\"100\"].exitKeys: a library holds at most 255 exit keys"},
       {"menu name of 13", Replace(Base(), "\"100\"", "\"ABCDEFGHIJKLM\""), "$.menus.ABCDEFGHIJKLM: a menu name has at most 12 characters, not 13"},
+      {"menu name FFh alone", Replace(Base(), "\"100\"", "\"\\u00a0\""), "the name FFh alone marks an obsolete entry"},
+      {"NUL in a menu name", Replace(Base(), "\"100\"", "\"A\\u0000\""), "cannot hold a NUL byte"},
+      {"escape sequence in a member", Replace(Base(), "\"noisy\"", "\"\\u001b[2J\""), "root[\"\\x1b[2J\"]: unknown member"},
       {"empty menu name", Replace(Base(), "\"100\"", "\"\""), "$.menus[\"\"]: a menu name cannot be empty"},
       {"too deep", Nested(65), "submenus nested deeper than 64 levels"},
       {"eleven menus", ElevenMenus(), "$.menus.M10: a library holds at most 10 menus"},
@@ -333,6 +341,67 @@ TEST_F(MenuJsonTest, EveryAllocationFailingInTurnIsReportedAndLeaksNothing) {
   }
   ASSERT_TRUE(loaded);
   EXPECT_EQ(Slurp("NEW.LIB"), Slurp("RICH.LIB"));
+}
+
+}  // namespace
+}  // namespace tdms
+
+namespace tdms {
+namespace {
+
+// What a short document sets reaches the records; what it leaves out takes
+// the maker's start values; keys it gives are never handed out again.
+TEST_F(MenuJsonTest, ShortFormSettingsAndKeys) {
+  const std::string doc =
+      "{\"menus\":{\"S\":{\"items\":[{\"name\":\"A\"},{\"name\":\"B\",\"key\":1,\"help\":\"hb\",\"items\":"
+      "{\"title\":\"T\",\"left\":30,\"top\":5,\"frame\":[255,255,255,255,255,255],\"helpRow\":0,"
+      "\"explode\":true,\"shadow\":true,\"delay\":3,\"colors\":[1,2,3,4,5,6,7,8],"
+      "\"orientation\":\"horizontal\",\"items\":[{\"name\":\"C\"},{\"name\":\"DD\"}]}},"
+      "{\"name\":\"E\",\"items\":[{\"name\":\"F\"}]}]}}}";
+  JsonLibrary lib;
+  std::string error;
+  ASSERT_TRUE(ParseLibraryJson(doc, lib, error)) << error;
+  ASSERT_EQ(lib.menus.size(), 1u);
+  Menu m = lib.menus[0].menu;
+  const SubMenuDesc* root = m->Root;
+  EXPECT_EQ(root->Left, 1);
+  EXPECT_EQ(root->Top, 2);
+  EXPECT_EQ(root->HelpRow, 1);
+  EXPECT_EQ(root->Orientation, Vertical);
+  EXPECT_EQ(root->Frame, kDouble);
+  EXPECT_EQ(root->Header, nullptr);
+  EXPECT_FALSE(root->Draw.Exploding);
+  EXPECT_EQ(root->Draw.ExplodeDelay, 10);
+  EXPECT_EQ(m->ExitKeys, CharSet{});
+  const ItemDesc* a = root->FirstItem;
+  const ItemDesc* b = a->Next;
+  const ItemDesc* e = b->Next;
+  EXPECT_EQ(a->Key, 2) << "key 1 is given to B";
+  EXPECT_EQ(b->Key, 1);
+  EXPECT_EQ(StringFromHeap(b->Help), "hb");
+  const SubMenuDesc* box = b->Child;
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Left, 30);
+  EXPECT_EQ(box->Top, 5);
+  EXPECT_TRUE(box->NoFrame);
+  EXPECT_EQ(box->HelpRow, 0);
+  EXPECT_EQ(box->Orientation, Horizontal);
+  EXPECT_EQ(StringFromHeap(box->Header), "T");
+  EXPECT_TRUE(box->Draw.Exploding);
+  EXPECT_TRUE(box->Draw.Shadowed);
+  EXPECT_EQ(box->Draw.ExplodeDelay, 3);
+  EXPECT_EQ(box->Colors.ShadowColor, 8);
+  // An unframed bar: the first item at column offset 1, the next two on.
+  EXPECT_EQ(box->FirstItem->Pos, 1);
+  EXPECT_EQ(box->FirstItem->Next->Pos, 4);
+  EXPECT_EQ(box->FirstItem->Key, 4);
+  // E's box: under E, a row below it, from the middle of the root.
+  ASSERT_NE(e->Child, nullptr);
+  EXPECT_EQ(e->Child->Left, (root->Left + root->Right) / 2);
+  EXPECT_EQ(e->Child->Top, root->Top + e->Pos + 1);
+  EXPECT_EQ(e->Child->FirstItem->Key, 6) << "keys in the order the boxes are built";
+  DisposeJsonLibrary(lib);
+  EXPECT_EQ(HeapBlocksInUse(), 0);
 }
 
 }  // namespace

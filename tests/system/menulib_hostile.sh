@@ -16,9 +16,17 @@ failed=0
 bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
 
 # A sanitizer build reserves far more address space than any ceiling allows;
-# there the peak resident size is checked instead.
+# there the peak resident size is checked instead, against a bound that
+# leaves room for the sanitizer's own quarantine.
 ceiling=400000  # KiB
-if (ulimit -v $ceiling; "$menulib" --version) >/dev/null 2>&1; then limit="ulimit -v $ceiling"; else limit=true; fi
+rss_bound=1500000  # KiB, sanitizer builds only
+timed=()
+if (ulimit -v $ceiling; "$menulib" --version) >/dev/null 2>&1; then
+  limit="ulimit -v $ceiling"
+else
+  limit=true
+  [ -x /usr/bin/time ] && timed=(/usr/bin/time -f %M -o rss)
+fi
 
 echo '{"items":[{"name":"Keep"}]}' > keep.json
 "$menulib" load keep.json KEEP.LIB || { echo "FAIL: the base case does not load"; exit 1; }
@@ -28,8 +36,10 @@ before=$(cksum < KEEP.LIB)
 # inputs never end)
 run() {
   local what=$1 words=$2 rc
-  ( $limit; exec "$menulib" load - KEEP.LIB > out 2> err )
+  rm -f rss
+  ( $limit; exec "${timed[@]}" "$menulib" load - KEEP.LIB > out 2> err )
   rc=$?
+  [ -s rss ] && [ "$(tail -1 rss)" -gt $rss_bound ] && bad "$what: peak of $(tail -1 rss) KiB"
   [ "$rc" = 1 ] || bad "$what: exit $rc, wanted 1 ($(head -c 300 err))"
   [ "$(wc -l < err)" = 1 ] || bad "$what: not one line on stderr: $(head -c 300 err | od -c | head -5)"
   grep -qF -- "$words" err || bad "$what: no '$words' in: $(head -c 300 err)"
@@ -88,7 +98,7 @@ printf '{"items":[{"name":"\xe4\xb8\x80"}]}' | run "no code page 437 form" 'U+4E
 printf '{"menus":{"A\\u0000B":{"items":[]}}}' | run "NUL in a menu name" 'cannot hold a NUL byte'
 printf '{"items":[{"name":"a\x00b"}]}' | run "a raw NUL" 'a NUL byte'
 printf '{"menus":{"\\u001b]0;PWNED\\u0007":5}}' | run "escape sequence in a name" '\x1b]0;PWNED\x07'
-printf '{"items":[],"\\u001b[2J\\n":1}' | run "escape sequence in a member" '\x1b[2J\x0a'
+printf '{"items":[],"\\u001b[2J\\n":1}' | run "escape sequence in a member" '\x1b[2J\n'
 
 # Wrong types and trailing text.
 echo '{"items":"File"}' | run "items a string" 'items: must be an array, not a string'
@@ -97,6 +107,17 @@ echo '{"items":[{"name":"a","key":"5"}]}' | run "key a string" 'key: must be a n
 echo '{"items":[{"help":"h"}]}' | run "item without name" 'the member "name" is missing'
 echo '{"items":[]} x' | run "trailing text" "expected end of input"
 echo '{"items":[]}{"items":[]}' | run "two documents" "expected end of input"
+
+# Memory running out on the way (a ceiling far below what the menu needs):
+# one line, and the library as it was.
+if [ "$limit" != true ]; then
+  py "w('{\"items\":[' + ','.join('{\"name\":\"item %d\",\"help\":\"%s\"}' % (i, 'h' * 200) for i in range(50000)) + ']}')" > huge.json
+  ( ulimit -v 12000; exec "$menulib" load huge.json KEEP.LIB > out 2> err )
+  rc=$?
+  [ "$rc" = 1 ] && [ "$(wc -l < err)" = 1 ] && grep -qE 'out of memory|not enough memory' err ||
+    bad "out of memory: exit $rc: $(head -c 300 err)"
+  [ "$(cksum < KEEP.LIB)" = "$before" ] || bad "out of memory: the library was changed"
+fi
 
 # The whole table ran under the ceiling; so must a sound large menu.
 py "w('{\"items\":[' + ','.join('{\"name\":\"item %d\",\"items\":[%s]}' % (i, ','.join('{\"name\":\"sub %d\"}' % j for j in range(20))) for i in range(500)) + ']}')" > big.json
