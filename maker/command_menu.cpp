@@ -41,6 +41,12 @@ void Row(const std::string& name, Byte pos, LongInt key,
   MenuItem(name, pos, 1, key, help);
 }
 
+// The item of a command, as its row in the command table describes it.
+void Place(CommandCode code) {
+  const CommandRow& r = *FindCommand(code);
+  MenuItem(r.item, r.pos, r.select, code, r.help);
+}
+
 // A frame submenu at (left, top) whose items carry firstKey .. firstKey + 6.
 void FrameBox(Byte left, Byte top, CommandCode firstKey) {
   Box(left, top, Vertical, kCommandBarFrame);
@@ -59,86 +65,67 @@ void OrientationBox(Byte left, Byte top, CommandCode horizontalKey,
 
 void GlobalPullDown() {
   Box(8, 8, Vertical, kCommandPullDownFrame);
-  Row("Choose ^C", 1, Cmd::Choose,
-      " Browse the menu and select the current item to edit");
-  Row("New    ^N", 2, Cmd::New,
-      " Create a new menu. Be sure to save any existing menu first");
-  Row("Defaults", 3, Cmd::Defaults,
-      " Select default colors, frame, orientation and help row");
+  Place(Cmd::Choose);
+  Place(Cmd::New);
+  Place(Cmd::Defaults);
   Box(14, 12, Vertical, kCommandBarFrame);
-  Row("Frame", 1, Cmd::DefaultFrame,
-      " Choose default type of frame for submenus");
+  Place(Cmd::DefaultFrame);
   FrameBox(22, 13, Cmd::DefaultFrame1);
-  Row("Help row", 2, Cmd::DefaultHelpRow, " Select default row to display help");
-  Row("Orientation  ", 3, Cmd::DefaultOrientation,
-      " Select default orientation - horizontal or vertical");
+  Place(Cmd::DefaultHelpRow);
+  Place(Cmd::DefaultOrientation);
   OrientationBox(22, 17, Cmd::DefaultHorizontal, Cmd::DefaultVertical);
-  Row("Explode      ", 4, Cmd::DefaultExplode,
-      "Select whether menus explode by default");
-  Row("Shadow       ", 5, Cmd::DefaultShadow,
-      "Select whether menus are shadowed by default");
-  Row("Delay        ", 6, Cmd::DefaultDelay,
-      "Select delay (ms) between explosion stages");
-  Row("Map", 7, Cmd::Map, "Toggle color mapping");
-  Row("Restore", 8, Cmd::Restore,
-      "Restore default settings to original values");
+  Place(Cmd::DefaultExplode);
+  Place(Cmd::DefaultShadow);
+  Place(Cmd::DefaultDelay);
+  Place(Cmd::Map);
+  Place(Cmd::Restore);
   PopSublevel();
-  Row("Redraw", 4, Cmd::Redraw, " Redraw screen if it becomes corrupted");
-  Row("Info", 5, Cmd::Info, " Show information about menu system");
-  Row("Keys", 6, Cmd::Keys, " Sequentially renumber all menu item keys");
+  Place(Cmd::Redraw);
+  Place(Cmd::Info);
+  Place(Cmd::Keys);
   PopSublevel();
 }
 
 void SubmenuPullDown() {
   Box(27, 8, Vertical, kCommandPullDownFrame);
-  Row("Add   ^S", 1, Cmd::SubmenuAdd, " Add a new submenu to the current item");
-  Row("Drag  ^D", 2, Cmd::SubmenuDrag,
-      " Change screen position of submenu and all descendents");
-  Row("Settings", 3, Cmd::Settings,
-      " Change color, frame, orientation, etc. of current submenu");
+  Place(Cmd::SubmenuAdd);
+  Place(Cmd::SubmenuDrag);
+  Place(Cmd::Settings);
   Box(34, 12, Vertical, kCommandBarFrame);
-  Row("Frame", 1, Cmd::SubmenuFrame, " Choose type of frame for this submenu");
+  Place(Cmd::SubmenuFrame);
   FrameBox(42, 13, Cmd::SubmenuFrame1);
-  Row("Help row", 2, Cmd::SubmenuHelpRow, " Select row to display help");
-  Row("Orientation", 3, Cmd::SubmenuOrientation,
-      " Select orientation of menu - horizontal or vertical");
+  Place(Cmd::SubmenuHelpRow);
+  Place(Cmd::SubmenuOrientation);
   OrientationBox(42, 17, Cmd::SubmenuHorizontal, Cmd::SubmenuVertical);
-  Row("Explode", 4, Cmd::SubmenuExplode, "Toggle whether menu explodes");
-  Row("Shadow", 5, Cmd::SubmenuShadow, "Toggle whether menu is shadowed");
+  Place(Cmd::SubmenuExplode);
+  Place(Cmd::SubmenuShadow);
   PopSublevel();
-  Row("Title", 4, Cmd::Title, " Edit title string for menu");
-  Row("Move", 5, Cmd::SubmenuMove,
-      " Change the screen position of a single submenu");
-  Row("Resize", 6, Cmd::Resize, " Change the dimensions of the submenu");
-  Row("Kill", 7, Cmd::Kill, " Delete all descendents of the current item");
+  Place(Cmd::Title);
+  Place(Cmd::SubmenuMove);
+  Place(Cmd::Resize);
+  Place(Cmd::Kill);
   PopSublevel();
 }
 
 void ItemPullDown() {
   Box(43, 8, Vertical, kCommandPullDownFrame);
-  Row("Add       ^I", 1, Cmd::ItemAdd, " Add a new item to the current submenu");
-  Row("Edit      ^E", 2, Cmd::ItemEdit, " Edit the name of the current item");
-  Row("Move      ^A", 3, Cmd::ItemMove,
-      " Adjust the position of the current item");
-  Row("Order     ^O", 4, Cmd::ItemOrder, " Adjust the order of the current item");
-  Row("Key         ", 5, Cmd::ItemKey,
-      " Modify numeric key value returned when item is selected");
-  Row("Help/Exec Cmd", 6, Cmd::ItemHelp,
-      " Edit the help line or Exec Cmd for the current item");
-  Row("Select char", 7, Cmd::SelectChar,
-      " Change the selection character for the current item");
-  Row("Remove", 8, Cmd::ItemRemove, " Remove the current item");
+  Place(Cmd::ItemAdd);
+  Place(Cmd::ItemEdit);
+  Place(Cmd::ItemMove);
+  Place(Cmd::ItemOrder);
+  Place(Cmd::ItemKey);
+  Place(Cmd::ItemHelp);
+  Place(Cmd::SelectChar);
+  Place(Cmd::ItemRemove);
   PopSublevel();
 }
 
 void FilePullDown() {
   Box(53, 8, Vertical, kCommandPullDownFrame);
-  Row("Read lib        ^R", 1, Cmd::ReadLib, " Read a menu from a menu library");
-  Row("Write lib       ^W", 2, Cmd::WriteLib,
-      " Write the current menu to a menu library");
-  Row("Pack lib        ^P", 4, Cmd::PackLib,
-      " Pack an existing menu library, removing obsolete menus");
-  Row("Quit            ^Q", 5, Cmd::Quit, " Quit the Kestrova menu maker");
+  Place(Cmd::ReadLib);
+  Place(Cmd::WriteLib);
+  Place(Cmd::PackLib);
+  Place(Cmd::Quit);
   PopSublevel();
 }
 
@@ -147,16 +134,13 @@ void FilePullDown() {
 bool BuildCommandMenu() {
   CommandMenu = NewMenu(CommandExitKeys, CommandDisplay);
   Box(7, 6, Horizontal, kCommandBarFrame, " Tarnwick Dynamic Menu System");
-  MenuItem(" Global ", 2, 2, Cmd::Global,
-           " Create a new menu, choose item to edit, or select default settings");
+  Place(Cmd::Global);
   GlobalPullDown();
-  MenuItem(" Submenu ", 21, 2, Cmd::Submenu,
-           " Add, move or remove a submenu, or change current submenu settings");
+  Place(Cmd::Submenu);
   SubmenuPullDown();
-  MenuItem(" Item ", 41, 2, Cmd::Item, " Add, move, edit or remove a menu item");
+  Place(Cmd::Item);
   ItemPullDown();
-  MenuItem(" File ", 61, 2, Cmd::File,
-           " Read or write menus to disk, or quit the menu maker");
+  Place(Cmd::File);
   FilePullDown();
   PopSublevel();
   ResetMenu(CommandMenu);

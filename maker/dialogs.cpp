@@ -124,7 +124,8 @@ bool RequireItem() {
   return true;
 }
 
-bool HasCurrentSubmenu() { return UserMenu && UserMenu->Current; }
+SubMenuDesc* CurrentSubmenu() { return UserMenu ? UserMenu->Current : nullptr; }
+bool HasCurrentSubmenu() { return CurrentSubmenu() != nullptr; }
 
 namespace {
 

@@ -44,6 +44,8 @@ bool RequireSubmenu();
 // "No items on current submenu." without a current item (after
 // RequireSubmenu).
 bool RequireItem();
+// The user's menu's current submenu, or nil (no menu, or none current).
+SubMenuDesc* CurrentSubmenu();
 // A user's menu with a current submenu exists; shows nothing.
 bool HasCurrentSubmenu();
 

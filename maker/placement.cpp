@@ -227,8 +227,6 @@ void Exchange(SubMenuDesc& S, ItemDesc& A, ItemDesc& B) {
   Redraw(S);
 }
 
-SubMenuDesc* CurrentSubmenu() { return UserMenu ? UserMenu->Current : nullptr; }
-
 }  // namespace
 
 PlacementKey ReadPlacementKey() {

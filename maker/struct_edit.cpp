@@ -29,7 +29,6 @@ void MarkKeys(const SubMenuDesc* s, std::vector<bool>& used) {
   }
 }
 
-SubMenuDesc* CurrentSubmenu() { return UserMenu ? UserMenu->Current : nullptr; }
 ItemDesc* CurrentItem() {
   SubMenuDesc* s = CurrentSubmenu();
   return s ? s->CurrentItem : nullptr;
