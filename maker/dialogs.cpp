@@ -200,6 +200,11 @@ void FreeLevelList(LevelNode*& list) {
 
 }  // namespace
 
+MenusHidden::~MenusHidden() {
+  if (changed_) MarkChanged();
+  ShowMenus();
+}
+
 void ShowMenus() {
   if (SavedUserPath && UserMenu) {
     ShowLevels(UserMenu, SavedUserPath);

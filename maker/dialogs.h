@@ -56,6 +56,22 @@ bool HasCurrentSubmenu();
 void HideMenus();
 void ShowMenus();
 
+// The hide/show pair around one command's work: HideMenus when made,
+// ShowMenus when it goes out of scope, MarkChanged just before that when
+// Changed() was called.
+class MenusHidden {
+ public:
+  MenusHidden() { HideMenus(); }
+  ~MenusHidden();
+  MenusHidden(const MenusHidden&) = delete;
+  MenusHidden& operator=(const MenusHidden&) = delete;
+  // The user's menu counts as changed once it is drawn again.
+  void Changed() { changed_ = true; }
+
+ private:
+  bool changed_ = false;
+};
+
 // EraseMenuLevels and RedrawMenuLevels that always finish: when a level
 // node cannot be had (the engine's status is then 1), the remaining levels
 // are moved over in the nodes they already have, so the menu is either all
