@@ -1,5 +1,8 @@
 #include "maker/command_menu.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "effects/window_effects.h"
 #include "engine/menu_model.h"
 #include "maker/commands.h"
@@ -11,121 +14,55 @@ namespace tdms {
 
 namespace {
 
-// The seven frame choices, shown as their glyphs in reading order (upper
-// corners, lower corners, lines); the same for the default and the submenu
-// frames, which differ only in their keys.
-struct FrameChoice {
-  const char* name;
-  const char* help;
+// Where the submenu an item opens stands: the item's code (kCommandBar for
+// the bar itself), its upper left corner, orientation and frame. The items
+// in it are the rows of the command table that name the code as their `in`.
+struct CommandBox {
+  CommandCode opener;
+  Byte left, top;
+  MenuOrientation orientation;
+  const FrameArray& frame;
 };
-constexpr FrameChoice kFrameChoices[7] = {
-    {"1 \xC9\xBB\xC8\xBC\xCD\xBA", " Select double bar border"},
-    {"2 \xDA\xBF\xC0\xD9\xC4\xB3", " Select single bar border"},
-    {"3 none  ", " Select no border (Lotus style menus)"},
-    {"4 \xCB\xCB\xC8\xBC\xCD\xBA",
-     " Select double bar border to attach to pulldown menu"},
-    {"5 \xC2\xC2\xC0\xD9\xC4\xB3",
-     " Select single bar border to attach to pulldown menu"},
-    {"6 \xD5\xB8\xD4\xBE\xCD\xB3", " Select mixed bar border"},
-    {"7 \xD1\xD1\xD4\xBE\xCD\xB3",
-     " Select mixed bar border to attach to pulldown menu"},
+constexpr CommandBox kBoxes[] = {
+    {kCommandBar, 7, 6, Horizontal, kCommandBarFrame},
+    {Cmd::Global, 8, 8, Vertical, kCommandPullDownFrame},
+    {Cmd::Defaults, 14, 12, Vertical, kCommandBarFrame},
+    {Cmd::DefaultFrame, 22, 13, Vertical, kCommandBarFrame},
+    {Cmd::DefaultOrientation, 22, 17, Vertical, kCommandBarFrame},
+    {Cmd::Submenu, 27, 8, Vertical, kCommandPullDownFrame},
+    {Cmd::Settings, 34, 12, Vertical, kCommandBarFrame},
+    {Cmd::SubmenuFrame, 42, 13, Vertical, kCommandBarFrame},
+    {Cmd::SubmenuOrientation, 42, 17, Vertical, kCommandBarFrame},
+    {Cmd::Item, 43, 8, Vertical, kCommandPullDownFrame},
+    {Cmd::File, 53, 8, Vertical, kCommandPullDownFrame},
 };
 
-void Box(Byte left, Byte top, MenuOrientation orientation,
-         const FrameArray& frame, const std::string& header = "") {
-  SubMenu(left, top, CommandHelpRow, orientation, frame, CommandColors, header);
+const CommandBox* BoxOpenedBy(CommandCode code) {
+  for (const CommandBox& b : kBoxes)
+    if (b.opener == code) return &b;
+  return nullptr;
 }
 
-void Row(const std::string& name, Byte pos, LongInt key,
-         const std::string& help) {
-  MenuItem(name, pos, 1, key, help);
+// The rows placed in the box `opener` opens, in item position order.
+std::vector<const CommandRow*> RowsIn(CommandCode opener) {
+  std::vector<const CommandRow*> rows;
+  for (const CommandRow& r : CommandTable())
+    if (r.in == opener && (r.item || !r.choices.empty())) rows.push_back(&r);
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const CommandRow* a, const CommandRow* b) { return a->pos < b->pos; });
+  return rows;
 }
 
-// The item of a command, as its row in the command table describes it.
-void Place(CommandCode code) {
-  const CommandRow& r = *FindCommand(code);
-  MenuItem(r.item, r.pos, r.select, code, r.help);
-}
-
-// A frame submenu at (left, top) whose items carry firstKey .. firstKey + 6.
-void FrameBox(Byte left, Byte top, CommandCode firstKey) {
-  Box(left, top, Vertical, kCommandBarFrame);
-  for (Byte i = 0; i < 7; ++i)
-    Row(kFrameChoices[i].name, Byte(i + 1), firstKey + i, kFrameChoices[i].help);
-  PopSublevel();
-}
-
-void OrientationBox(Byte left, Byte top, CommandCode horizontalKey,
-                    CommandCode verticalKey) {
-  Box(left, top, Vertical, kCommandBarFrame);
-  Row("Horizontal", 1, horizontalKey, " Menus scroll horizontally");
-  Row("Vertical", 2, verticalKey, " Menus scroll vertically");
-  PopSublevel();
-}
-
-void GlobalPullDown() {
-  Box(8, 8, Vertical, kCommandPullDownFrame);
-  Place(Cmd::Choose);
-  Place(Cmd::New);
-  Place(Cmd::Defaults);
-  Box(14, 12, Vertical, kCommandBarFrame);
-  Place(Cmd::DefaultFrame);
-  FrameBox(22, 13, Cmd::DefaultFrame1);
-  Place(Cmd::DefaultHelpRow);
-  Place(Cmd::DefaultOrientation);
-  OrientationBox(22, 17, Cmd::DefaultHorizontal, Cmd::DefaultVertical);
-  Place(Cmd::DefaultExplode);
-  Place(Cmd::DefaultShadow);
-  Place(Cmd::DefaultDelay);
-  Place(Cmd::Map);
-  Place(Cmd::Restore);
-  PopSublevel();
-  Place(Cmd::Redraw);
-  Place(Cmd::Info);
-  Place(Cmd::Keys);
-  PopSublevel();
-}
-
-void SubmenuPullDown() {
-  Box(27, 8, Vertical, kCommandPullDownFrame);
-  Place(Cmd::SubmenuAdd);
-  Place(Cmd::SubmenuDrag);
-  Place(Cmd::Settings);
-  Box(34, 12, Vertical, kCommandBarFrame);
-  Place(Cmd::SubmenuFrame);
-  FrameBox(42, 13, Cmd::SubmenuFrame1);
-  Place(Cmd::SubmenuHelpRow);
-  Place(Cmd::SubmenuOrientation);
-  OrientationBox(42, 17, Cmd::SubmenuHorizontal, Cmd::SubmenuVertical);
-  Place(Cmd::SubmenuExplode);
-  Place(Cmd::SubmenuShadow);
-  PopSublevel();
-  Place(Cmd::Title);
-  Place(Cmd::SubmenuMove);
-  Place(Cmd::Resize);
-  Place(Cmd::Kill);
-  PopSublevel();
-}
-
-void ItemPullDown() {
-  Box(43, 8, Vertical, kCommandPullDownFrame);
-  Place(Cmd::ItemAdd);
-  Place(Cmd::ItemEdit);
-  Place(Cmd::ItemMove);
-  Place(Cmd::ItemOrder);
-  Place(Cmd::ItemKey);
-  Place(Cmd::ItemHelp);
-  Place(Cmd::SelectChar);
-  Place(Cmd::ItemRemove);
-  PopSublevel();
-}
-
-void FilePullDown() {
-  Box(53, 8, Vertical, kCommandPullDownFrame);
-  Place(Cmd::ReadLib);
-  Place(Cmd::WriteLib);
-  Place(Cmd::PackLib);
-  Place(Cmd::Quit);
+// Builds the box b and, depth-first, the boxes its items open.
+void PlaceBox(const CommandBox& b) {
+  SubMenu(b.left, b.top, CommandHelpRow, b.orientation, b.frame, CommandColors,
+          b.opener == kCommandBar ? " Tarnwick Dynamic Menu System" : "");
+  for (const CommandRow* r : RowsIn(b.opener)) {
+    if (r->item) MenuItem(r->item, r->pos, r->select, r->first, r->help);
+    for (std::size_t i = 0; i < r->choices.size(); ++i)
+      MenuItem(r->choices[i].item, Byte(i + 1), 1, CommandCode(r->first + i), r->choices[i].help);
+    if (const CommandBox* child = r->item ? BoxOpenedBy(r->first) : nullptr) PlaceBox(*child);
+  }
   PopSublevel();
 }
 
@@ -133,16 +70,7 @@ void FilePullDown() {
 
 bool BuildCommandMenu() {
   CommandMenu = NewMenu(CommandExitKeys, CommandDisplay);
-  Box(7, 6, Horizontal, kCommandBarFrame, " Tarnwick Dynamic Menu System");
-  Place(Cmd::Global);
-  GlobalPullDown();
-  Place(Cmd::Submenu);
-  SubmenuPullDown();
-  Place(Cmd::Item);
-  ItemPullDown();
-  Place(Cmd::File);
-  FilePullDown();
-  PopSublevel();
+  PlaceBox(kBoxes[0]);
   ResetMenu(CommandMenu);
 
   DefaultShadowMode = 0;

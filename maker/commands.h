@@ -26,6 +26,16 @@ using CommandHandler = bool (*)(CommandCode code);
 // The value a command item shows at the right end of its text.
 using CommandValue = std::string (*)();
 
+// One of the items of a row that serves several codes (the frames, the
+// orientations), in code order.
+struct CommandChoice {
+  const char* item;
+  const char* help;
+};
+
+// The command menu's bar, as the `in` of its items.
+inline constexpr CommandCode kCommandBar = 0;
+
 // One command: the item that offers it in the command menu, its hot key,
 // its states, guard, value display and handler. Rows are written with
 // named fields; what a row leaves out takes the default below.
@@ -33,9 +43,9 @@ struct CommandRow {
   CommandCode first;                // the codes this row serves, first..Last()
   CommandCode last = 0;             // 0: first alone
   const char* label = nullptr;      // for readers and diagnostics
-  const char* item = nullptr;       // text of its command menu item; nil: the
-                                    // command menu places it from a shared
-                                    // table (frames, orientations)
+  CommandCode in = kCommandBar;     // the item whose submenu holds its item
+  const char* item = nullptr;       // text of its command menu item
+  std::span<const CommandChoice> choices = {};  // instead: one item a code
   Byte pos = 0;                     // item position in its submenu
   Byte select = 1;                  // selection character position
   const char* help = "";            // the item's help line
