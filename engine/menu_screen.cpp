@@ -1,5 +1,7 @@
 #include "engine/menu_screen.h"
 
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 
@@ -13,6 +15,7 @@
 #include "platform/pc.h"
 #include "platform/terminal_host.h"
 #include "platform/terminal_keys.h"
+#include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "util/heap.h"
 
@@ -37,6 +40,31 @@ std::streambuf* gSavedOut = nullptr;
 PcMachine MachineFor(const MenuScreenOptions& o, Byte rows) {
   if (o.mono) return rows == 43 ? PcMachine::kEgaMono : rows == 50 ? PcMachine::kVgaMono : PcMachine::kMda;
   return rows == 43 ? PcMachine::kEga : PcMachine::kVga;
+}
+
+// The keyboard-break routine found when the screen started (the screen
+// layer's, which notes the break when it is enabled), and the line written
+// when the break ends the program.
+PcInterruptRoutine gChainedBreak = nullptr;
+std::string gBreakMessage;
+
+// The break key ends a menu program at once: MenuChoice reads the key word
+// of Ctrl-Break and waits on, so nothing later would act on the break.
+// Where the break is disabled (a line edit) it stays the key word only.
+void EndOnBreak() {
+  if (gChainedBreak) gChainedBreak();
+  if (!BreakPending) return;
+  BreakPending = false;
+  if (gTerminal) gTerminal->Stop();
+  if (!gBreakMessage.empty()) {
+    const std::string line = gBreakMessage + "\n";
+    ssize_t ignored = write(2, line.data(), line.size());
+    (void)ignored;
+  }
+  PcRaiseDosBreak();  // ends the program with status 255
+  // A break routine that lets the program go on: the screen is taken again.
+  std::string error;
+  if (gTerminal && gTerminal->Start(error)) gTerminal->Present();
 }
 
 void GiveStreamsBack() {
@@ -93,12 +121,18 @@ bool StartMenuScreen(const MenuScreenOptions& o, std::string& error) {
     }
     SetActiveHost(gTerminal.get());
   }
+  gBreakMessage = o.breakMessage;
+  if (PcGetBreakVector() != EndOnBreak) {
+    gChainedBreak = PcGetBreakVector();
+    PcSetBreakVector(EndOnBreak);
+  }
   gState = State::Active;
   return true;
 }
 
 void StopMenuScreen() {
   if (gState == State::Off) return;
+  if (PcGetBreakVector() == EndOnBreak) PcSetBreakVector(gChainedBreak);
   if (MouseVisible) MouseOff();
   SetActiveHost(nullptr);
   if (gTerminal) {
