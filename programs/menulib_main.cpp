@@ -32,6 +32,7 @@
 #include "engine/replace_file.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/program_edge.h"
 #include "screen/screen_state.h"
 #include "util/heap.h"
 #include "util/strings.h"
@@ -135,13 +136,14 @@ std::string CreateReason(const std::string& name, int e) {
 // "name: the library cannot be opened: reason" and the like, for the
 // statuses that name a file; other statuses as their meaning.
 std::string FileFailure(const std::string& name, Byte status, int e) {
-  std::string text = Cp437ToUtf8(name) + ": " + Meaning(status);
+  std::string text = Cp437ForMessage(name) + ": " + Meaning(status);
   if (status == LibCannotOpen) text += ": " + OpenReason(name);
   if (status == LibCannotCreate) text += ": " + CreateReason(name, e);
   return text;
 }
 
-void Shown(const std::string& text) { std::fprintf(stderr, "menulib: %s\n", Cp437ToUtf8(text).c_str()); }
+// The file layer's messages name their files: escaped as a whole.
+void Shown(const std::string& text) { std::fprintf(stderr, "menulib: %s\n", Cp437ForMessage(text).c_str()); }
 int MessagesShown = 0;
 // The replace step's messages, each with the reason of the call that failed
 // just before it.
@@ -190,8 +192,8 @@ std::vector<std::string> Unreachable(const Library& lib) {
       why = "its name has lower-case letters";
     else
       why = "entry " + std::to_string(found) + " has the same name";
-    out.push_back(Cp437ToUtf8(lib.name) + ": entry " + std::to_string(i) + " \"" +
-                  Cp437ToUtf8(name) + "\" cannot be looked up: " + why);
+    out.push_back(Cp437ForMessage(lib.name) + ": entry " + std::to_string(i) + " \"" +
+                  Cp437ForMessage(name) + "\" cannot be looked up: " + why);
   }
   return out;
 }
@@ -278,7 +280,7 @@ int Dump(Library& lib, bool json, const std::string* menuName) {
   if (menuName != nullptr) {
     int i = FindLibraryEntry(lib.dir, *menuName);
     if (i == 0 || EntryStateOf(lib.dir, i) != EntryState::Live)
-      return Fail(Cp437ToUtf8(lib.name) + " has no menu named " + Cp437ToUtf8(*menuName));
+      return Fail(Cp437ForMessage(lib.name) + " has no menu named " + Cp437ForMessage(*menuName));
     entries.push_back(i);
   } else {
     entries = LiveEntries(lib.dir);
@@ -309,7 +311,7 @@ int Dump(Library& lib, bool json, const std::string* menuName) {
     Menu m = ReadMenu(lib.name, name, nullptr);
     Byte status = MenuStatus();
     if (status != 0) {
-      Fail(Cp437ToUtf8(lib.name) + ": menu " + Cp437ToUtf8(name) + ": " + Meaning(status));
+      Fail(Cp437ForMessage(lib.name) + ": menu " + Cp437ForMessage(name) + ": " + Meaning(status));
       code = 1;
     } else if (json) {
       out += (first ? "" : ",") + JsonText(name) + ":{\"exitKeys\":[" + ExitKeyList(m, ",") +
@@ -341,7 +343,7 @@ int Check(Library& lib) {
     Byte status = MenuStatus();
     DisposeMenu(m);
     if (status != 0) {
-      Fail(Cp437ToUtf8(lib.name) + ": menu " + Cp437ToUtf8(name) + ": " + Meaning(status));
+      Fail(Cp437ForMessage(lib.name) + ": menu " + Cp437ForMessage(name) + ": " + Meaning(status));
       ++failed;
     }
   }
@@ -356,7 +358,7 @@ int Check(Library& lib) {
 
 int Pack(Library& lib) {
   const std::string& name = lib.name;
-  if (!ReplaceableName(name)) return Fail(Cp437ToUtf8(InvalidNameMessage(name)));
+  if (!ReplaceableName(name)) return Fail(Cp437ForMessage(InvalidNameMessage(name)));
   const std::string temp = TemporaryName(name);
   errno = 0;
   PackLibrary(name, temp);
@@ -365,7 +367,7 @@ int Pack(Library& lib) {
   if (status == LibNoEntry) {
     // Not a failure: the library is as small as it gets.
     std::fprintf(stderr, "menulib: %s: nothing to pack: no entry is obsolete\n",
-                 Cp437ToUtf8(name).c_str());
+                 Cp437ForMessage(name).c_str());
     return 0;
   }
   if (status != 0)
@@ -394,15 +396,17 @@ int Show(Library& lib, const std::string* menuName, const ShowOptions& o) {
     name = *menuName;
   } else {
     std::vector<int> live = LiveEntries(lib.dir);
-    if (live.empty()) return Fail(Cp437ToUtf8(lib.name) + " holds no menu");
+    if (live.empty()) return Fail(Cp437ForMessage(lib.name) + " holds no menu");
     name = EntryName(lib.dir, live.front());
   }
   ScreenSnapshot shot;
   Byte status = 0;
   std::string error;
   if (!PictureLibraryMenu(lib.name, name, o.screen, o.open, shot, status, error)) {
-    if (status != 0) error = "menu " + Cp437ToUtf8(name) + ": " + Meaning(status);
-    return Fail(Cp437ToUtf8(lib.name) + ": " + error);
+    if (status != 0)
+      return Fail(Cp437ForMessage(lib.name) + ": menu " + Cp437ForMessage(name) + ": " + Meaning(status));
+    // The steps of --open as typed, and item names, are in it.
+    return Fail(Cp437ForMessage(lib.name) + ": " + EscapeForMessage(error));
   }
   std::string format = o.format.empty() ? (isatty(1) ? "ansi" : "text") : o.format;
   std::string out = format == "html" ? PictureHtml(shot, o.screen.mono,
@@ -424,7 +428,8 @@ int Usage() {
 int LibraryName(const std::string& word, std::string& name) {
   std::string typed;
   if (!Utf8ToCp437(word, typed) || typed.empty()) {
-    std::fprintf(stderr, "menulib: the library name %s cannot be written in code page 437\n", word.c_str());
+    std::fprintf(stderr, "menulib: the library name %s cannot be written in code page 437\n",
+                 EscapeForMessage(word).c_str());
     return 2;
   }
   struct stat st;
@@ -446,14 +451,14 @@ int LibraryName(const std::string& word, std::string& name) {
 bool ReadText(const std::string& path, std::string& text, std::string& error) {
   std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
-    error = path + ": " + std::strerror(errno);
+    error = EscapeForMessage(path) + ": " + std::strerror(errno);
     return false;
   }
   char buf[65536];
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
   bool ok = !std::ferror(f);
-  if (!ok) error = path + ": " + std::strerror(errno);
+  if (!ok) error = EscapeForMessage(path) + ": " + std::strerror(errno);
   if (f != stdin) std::fclose(f);
   return ok;
 }
@@ -470,7 +475,7 @@ int Load(const std::string& jsonPath, const std::string& libName, const std::str
     const int e = errno;
     if (EndsWith(error, Meaning(LibCannotOpen))) error += ": " + OpenReason(libName);
     if (EndsWith(error, Meaning(LibCannotCreate))) error += ": " + CreateReason(libName, e);
-    return Fail(jsonPath + ": " + error);
+    return Fail(EscapeForMessage(jsonPath) + ": " + error);
   }
   return 0;
 }
@@ -514,14 +519,16 @@ int Main(int argc, char** argv) {
       if (key == "--open") show.open = value;
       if (key == "--rows") {
         if (value != "25" && value != "43" && value != "50") {
-          std::fprintf(stderr, "menulib: --rows takes 25, 43 or 50, not '%s'\n", value.c_str());
+          std::fprintf(stderr, "menulib: --rows takes 25, 43 or 50, not '%s'\n",
+                       EscapeForMessage(value).c_str());
           return 2;
         }
         show.screen.rows = std::stoi(value);
       }
       if (key == "--format") {
         if (value != "ansi" && value != "text" && value != "html") {
-          std::fprintf(stderr, "menulib: --format takes ansi, text or html, not '%s'\n", value.c_str());
+          std::fprintf(stderr, "menulib: --format takes ansi, text or html, not '%s'\n",
+                       EscapeForMessage(value).c_str());
           return 2;
         }
         show.format = value;
@@ -531,7 +538,8 @@ int Main(int argc, char** argv) {
     } else if (a == "--json") {
       json = true;
     } else {
-      std::fprintf(stderr, "menulib: unknown option %s (see menulib --help)\n", a.c_str());
+      std::fprintf(stderr, "menulib: unknown option %s (see menulib --help)\n",
+                   EscapeForMessage(a).c_str());
       return 2;
     }
   }
@@ -540,7 +548,8 @@ int Main(int argc, char** argv) {
   bool known = command == "list" || command == "dump" || command == "check" || command == "pack" ||
                command == "show" || command == "load";
   if (!known) {
-    std::fprintf(stderr, "menulib: unknown command %s (see menulib --help)\n", command.c_str());
+    std::fprintf(stderr, "menulib: unknown command %s (see menulib --help)\n",
+                 EscapeForMessage(command).c_str());
     return 2;
   }
   const bool named = command == "dump" || command == "show";
@@ -573,7 +582,7 @@ int Main(int argc, char** argv) {
   std::string menuName;
   if (words.size() == 3 && !Utf8ToCp437(words[2], menuName)) {
     std::fprintf(stderr, "menulib: the menu name %s cannot be written in code page 437\n",
-                 words[2].c_str());
+                 EscapeForMessage(words[2]).c_str());
     return 2;
   }
 
@@ -597,4 +606,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace tdms
 
-int main(int argc, char** argv) { return tdms::Main(argc, argv); }
+int main(int argc, char** argv) {
+  return tdms::RunAtProgramEdge("menulib", [&] { return tdms::Main(argc, argv); });
+}

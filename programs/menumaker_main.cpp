@@ -9,7 +9,9 @@
 #include "maker/maker_main.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "platform/program_edge.h"
 #include "platform/terminal_host.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -81,13 +83,15 @@ int ParseOptions(int argc, char** argv, Options& o, bool& done) {
         v = a.substr(7);
       }
       if (v != "25" && v != "43" && v != "50") {
-        std::fprintf(stderr, "menumaker: --rows takes 25, 43 or 50, not '%s'\n", v.c_str());
+        std::fprintf(stderr, "menumaker: --rows takes 25, 43 or 50, not '%s'\n",
+                     tdms::EscapeForMessage(v).c_str());
         done = true;
         return 2;
       }
       o.rows = std::stoi(v);
     } else {
-      std::fprintf(stderr, "menumaker: unknown option '%s' (see menumaker --help)\n", a.c_str());
+      std::fprintf(stderr, "menumaker: unknown option '%s' (see menumaker --help)\n",
+                   tdms::EscapeForMessage(a).c_str());
       done = true;
       return 2;
     }
@@ -109,9 +113,7 @@ tdms::PcMachine MachineFor(const Options& o) {
   return o.rows == 43 ? PcMachine::kEga : PcMachine::kVga;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   Options o;
   bool done = false;
   int rc = ParseOptions(argc, argv, o, done);
@@ -132,4 +134,9 @@ int main(int argc, char** argv) {
   tdms::SetActiveHost(nullptr);
   host.Stop();
   return rc;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tdms::RunAtProgramEdge("menumaker", [&] { return Main(argc, argv); });
 }

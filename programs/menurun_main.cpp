@@ -21,6 +21,7 @@
 #include "engine/menu_model.h"
 #include "engine/menu_screen.h"
 #include "platform/cp437.h"
+#include "platform/program_edge.h"
 #include "util/heap.h"
 #include "util/strings.h"
 
@@ -59,6 +60,17 @@ constexpr const char* kUsage =
     "cannot move the cursor, such as TERM=dumb), or SIGINT.\n";
 
 constexpr const char* kVersion = "menurun (Tarnwick Dynamic Menu System) 1.0\n";
+
+// What SIGINT ends the program with, on standard error, exit status 255.
+constexpr char kInterrupted[] = "menurun: interrupted";
+
+// SIGINT while the menu is not on the screen: nothing to give back first.
+void OnInterrupt(int) {
+  static const char line[] = "menurun: interrupted\n";
+  ssize_t ignored = write(2, line, sizeof line - 1);
+  (void)ignored;
+  _exit(255);
+}
 
 // Items of this key and above carry a command in their help line.
 constexpr LongInt kFirstCommandKey = 151;
@@ -136,7 +148,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
       long long key;
       if (!take("KEY")) return UsageError("--default-item needs a key");
       if (!ParseWhole(value, -2147483648LL, 2147483647LL, key))
-        return UsageError("--default-item takes an item key (a whole number), not '" + value + "'");
+        return UsageError("--default-item takes an item key (a whole number), not '" +
+                          EscapeForMessage(value) + "'");
       o.haveDefault = true;
       o.defaultKey = LongInt(key);
     } else if (a == "--print") {
@@ -148,16 +161,18 @@ int ParseOptions(int argc, char** argv, Options& o) {
       else if (value == "help")
         o.print = Print::Help;
       else
-        return UsageError("--print takes key, name or help, not '" + value + "'");
+        return UsageError("--print takes key, name or help, not '" + EscapeForMessage(value) + "'");
     } else if (a == "--output-fd") {
       long long fd;
       if (!take("N")) return UsageError("--output-fd needs a file descriptor number");
       if (!ParseWhole(value, 0, 1 << 20, fd))
-        return UsageError("--output-fd takes a file descriptor number, not '" + value + "'");
-      if (fcntl(int(fd), F_GETFD) < 0) return UsageError("file descriptor " + value + " is not open");
+        return UsageError("--output-fd takes a file descriptor number, not '" +
+                          EscapeForMessage(value) + "'");
+      if (fcntl(int(fd), F_GETFD) < 0)
+        return UsageError("file descriptor " + EscapeForMessage(value) + " is not open");
       o.outputFd = int(fd);
     } else {
-      return UsageError("unknown option '" + a + "'");
+      return UsageError("unknown option '" + EscapeForMessage(a) + "'");
     }
   }
   if (o.args.empty()) return UsageError("a library name is needed");
@@ -214,36 +229,50 @@ int RunCommand(const std::string& command) {
 int Main(int argc, char** argv) {
   Options o;
   if (int rc = ParseOptions(argc, argv, o); rc >= 0) return rc;
+  // SIGINT ends the run with its message, before the menu, on it (the
+  // menu screen's break key) and after it; one that is ignored (a job
+  // started in the background) stays ignored.
+  struct sigaction interrupt {}, before{};
+  interrupt.sa_handler = OnInterrupt;
+  sigemptyset(&interrupt.sa_mask);
+  if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+    sigaction(SIGINT, &interrupt, nullptr);
 
   std::string typed, menuName = "100";
   if (!Utf8ToCp437(o.args[0], typed) || typed.empty())
-    return UsageError("the library name " + o.args[0] + " cannot be written in code page 437");
+    return UsageError("the library name " + EscapeForMessage(o.args[0]) +
+                      " cannot be written in code page 437");
   if (DefaultExtension(typed, "LIB").size() > kMaxStringLength)
     return UsageError("the library name is longer than 255 characters");
   // The path as written: the file layer finds a spelling that differs only
   // in case, but looks for it only where the written one is missing.
   const std::string libName = DefaultExtension(typed, "LIB");
   if (o.args.size() == 2 && (!Utf8ToCp437(o.args[1], menuName) || menuName.empty()))
-    return UsageError("the menu name " + o.args[1] + " cannot be written in code page 437");
+    return UsageError("the menu name " + EscapeForMessage(o.args[1]) +
+                      " cannot be written in code page 437");
 
   // The menu is read before the terminal is taken: a library that cannot be
   // read is reported on the shell's own screen.
   MenuScreenOptions screen;
+  screen.breakMessage = kInterrupted;
   PrepareMenuScreen(screen);
   Menu m = ReadMenu(libName, menuName, nullptr);
   if (Byte status = MenuStatus(); status != 0 || m == nullptr) {
     if (m != nullptr) DisposeMenu(m);
-    const std::string lib = o.args[0] + (DefaultExtension(typed, "LIB") == typed ? "" : ".LIB");
+    const std::string lib =
+        EscapeForMessage(o.args[0]) + (DefaultExtension(typed, "LIB") == typed ? "" : ".LIB");
     if (status == 2 || status == 3)
       return Failure(lib + ": " + LibraryStatusText(status));
-    if (status == 4) return Failure(lib + " has no menu named " + Cp437ToUtf8(menuName));
-    return Failure(lib + ": menu " + Cp437ToUtf8(menuName) + ": " + LibraryStatusText(status != 0 ? status : 8));
+    if (status == 4) return Failure(lib + " has no menu named " + Cp437ForMessage(menuName));
+    return Failure(lib + ": menu " + Cp437ForMessage(menuName) + ": " +
+                   LibraryStatusText(status != 0 ? status : 8));
   }
   if (o.haveDefault) {
     ItemDesc* item = nullptr;
     if (!FindMenuItem(m, o.defaultKey, item)) {
       DisposeMenu(m);
-      return UsageError("menu " + Cp437ToUtf8(menuName) + " has no item of key " + std::to_string(o.defaultKey));
+      return UsageError("menu " + Cp437ForMessage(menuName) + " has no item of key " +
+                        std::to_string(o.defaultKey));
     }
   }
 
@@ -276,7 +305,7 @@ int Main(int argc, char** argv) {
     const std::string command = Cp437ToUtf8(StringFromHeap(chosen->Help));
     if (o.exec && chosen->Key >= kFirstCommandKey && !Trimmed(command).empty()) {
       SuspendMenuScreen();
-      if (o.verbose) std::fprintf(stderr, "menurun: running: %s\n", command.c_str());
+      if (o.verbose) std::fprintf(stderr, "menurun: running: %s\n", EscapeForMessage(command).c_str());
       int status = RunCommand(command);
       if (o.verbose) {
         if (status < 0)
@@ -318,4 +347,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace tdms
 
-int main(int argc, char** argv) { return tdms::Main(argc, argv); }
+int main(int argc, char** argv) {
+  return tdms::RunAtProgramEdge("menurun", [&] { return tdms::Main(argc, argv); });
+}
