@@ -29,6 +29,7 @@
 #endif
 #endif
 #ifdef TDMS_SANITIZED
+#include <dlfcn.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -205,6 +206,13 @@ void InstallSanitizerDeathHook() {
   if (installed) return;
   installed = true;
   __sanitizer_set_death_callback(RestoreTty);
+  // gcc links UBSan as a runtime of its own beside AddressSanitizer's, with
+  // a death callback of its own; the name above reaches only the first.
+  if (void* ubsan = dlopen("libubsan.so.1", RTLD_LAZY | RTLD_NOLOAD)) {
+    using SetDeathCallback = void (*)(void (*)());
+    if (auto set = reinterpret_cast<SetDeathCallback>(dlsym(ubsan, "__sanitizer_set_death_callback")))
+      set(RestoreTty);
+  }
 #endif
 }
 
@@ -308,6 +316,16 @@ std::string TerminalRefusal(const char* term) {
 void GiveTerminalBackNow() { RestoreTty(); }
 
 TerminalHost::~TerminalHost() { Stop(); }
+
+}  // namespace tdms
+
+#if defined(__SANITIZE_ADDRESS__) || defined(TDMS_SANITIZED)
+// AddressSanitizer calls this as it starts a report: the terminal is given
+// back first, so that the report lands on the shell's screen and stays.
+extern "C" void __asan_on_error() { tdms::GiveTerminalBackNow(); }
+#endif
+
+namespace tdms {
 
 bool TerminalHost::Start(std::string& error) {
   if (started_) return true;
