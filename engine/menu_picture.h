@@ -21,11 +21,10 @@ struct PictureScreen {
   bool mono = false;
 };
 
-// Powers on that machine with the screen layer, the window layer, the
-// menu engine and the choice loop at their start values, and no mouse.
-// Menus drawn afterwards are mapped for it (MapAttr at construction), so a
-// menu to be pictured is built or read after this call. The heap is the
-// caller's.
+// Resets the layers up to the engine (ResetEngine: a fresh heap and no file
+// open among them) on that machine, with no mouse, and starts them as a
+// program does. Menus drawn afterwards are mapped for it (MapAttr at
+// construction), so a menu to be pictured is built or read after this call.
 void StartPictureScreen(const PictureScreen& screen);
 
 // One step of an --open path: an item number (1 = the first item in list

@@ -1,4 +1,5 @@
 #include "engine/menu_model.h"
+#include "engine/reset.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,8 @@ constexpr MenuColors kColors = {0x1F, 0x1E, 0x17, 0x70, 0x1C, 0x30, 0x18, 0x08};
 class MenuModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitHeap();
-    InitMenuEngine();
-    InitWindowEffects();
-    ScreenWidth = 80;
-    ScreenHeight = 25;
+    ResetEngine();
+    DetectScreen();
   }
   void TearDown() override {
     MenuStatus();

@@ -13,6 +13,7 @@
 #include "engine/library_io.h"
 #include "engine/menu_model.h"
 #include "library_test_util.h"
+#include "module_state.h"
 #include "screen/screen.h"
 
 namespace tdms {
@@ -213,6 +214,27 @@ TEST_F(MenuPictureTest, TextCutsTrailingBlanksAndKeepsEveryRow) {
   EXPECT_EQ(lines, 25);
   EXPECT_EQ(text.find(" \n"), std::string::npos);
   EXPECT_EQ(PictureText(Picture("", {43, false})).size() - text.size(), 18u);
+}
+
+// A picture starts every layer it uses afresh, whatever the one before it
+// or the caller left behind.
+TEST_F(MenuPictureTest, ASecondPictureStartsFromTheSameStateAsTheFirst) {
+  WriteFixture();
+  const std::string first = PictureAnsi(Picture("2.3"), false);
+  StartPictureScreen({});
+  const std::string started = state::UpToEngine();
+  ColorMapping = false;
+  FrameChars.fill('*');
+  CurrentAttr = 0x4F;
+  DefaultShadowMode = 0;
+  MenuKeyArray.fill(0);
+  MenuHideCursor = false;
+  ScreenWidth = 40;
+  ScreenHeight = 12;
+  LibRecordSize = 0;
+  StartPictureScreen({});
+  EXPECT_EQ(state::UpToEngine(), started);
+  EXPECT_EQ(PictureAnsi(Picture("2.3"), false), first);
 }
 
 }  // namespace
