@@ -169,8 +169,8 @@ bool PictureMenu(Menu m, const std::vector<OpenStep>& steps, const std::string& 
 
 bool PictureLibraryMenu(const std::string& libName, const std::string& menuName,
                         const PictureScreen& screen, const std::string& path,
-                        ScreenSnapshot& shot, Byte& status, std::string& error) {
-  status = 0;
+                        ScreenSnapshot& shot, MenuStatusCode& status, std::string& error) {
+  status = MenuOk;
   std::vector<OpenStep> steps;
   if (!ParseOpenPath(path, steps, error)) return false;
   StartPictureScreen(screen);

@@ -56,7 +56,7 @@ bool PictureMenu(Menu m, const std::vector<OpenStep>& steps, const std::string& 
 // status 0 and a message when the path fails.
 bool PictureLibraryMenu(const std::string& libName, const std::string& menuName,
                         const PictureScreen& screen, const std::string& path,
-                        ScreenSnapshot& shot, Byte& status, std::string& error);
+                        ScreenSnapshot& shot, MenuStatusCode& status, std::string& error);
 
 // The screen as characters: one line per row in UTF-8, trailing blanks cut.
 std::string PictureText(const ScreenSnapshot& shot);

@@ -92,7 +92,7 @@ int Error(const std::string& text) {
 }
 
 enum OptionId { kOpen, kRows, kFormat, kMono, kJson };
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDef kOptions[] = {
     {"--open", true}, {"--rows", true}, {"--format", true}, {"--mono"}, {"--json"}};
 
 struct Options {

@@ -49,7 +49,7 @@ struct Options {
 };
 
 enum OptionId { kRows, kMono, kKeytest };
-constexpr tdms::OptionSpec kOptions[] = {{"--rows", true}, {"--mono"}, {"--keytest"}};
+constexpr tdms::OptionDef kOptions[] = {{"--rows", true}, {"--mono"}, {"--keytest"}};
 
 int Error(const std::string& text) {
   std::fprintf(stderr, "menumaker: %s\n", text.c_str());

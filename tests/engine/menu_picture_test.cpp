@@ -77,7 +77,7 @@ class MenuPictureTest : public libtest::LibraryTest {
 
   ScreenSnapshot Picture(const std::string& path, PictureScreen screen = {}) {
     ScreenSnapshot shot;
-    Byte status = 0;
+    MenuStatusCode status = MenuOk;
     std::string error;
     EXPECT_TRUE(PictureLibraryMenu("DEMO.LIB", "100", screen, path, shot, status, error))
         << error << " status " << int(status);
@@ -86,7 +86,7 @@ class MenuPictureTest : public libtest::LibraryTest {
 
   std::string PathError(const std::string& path) {
     ScreenSnapshot shot;
-    Byte status = 0;
+    MenuStatusCode status = MenuOk;
     std::string error;
     EXPECT_FALSE(PictureLibraryMenu("DEMO.LIB", "100", {}, path, shot, status, error));
     EXPECT_EQ(status, 0);
@@ -163,7 +163,7 @@ TEST_F(MenuPictureTest, AStepThatNamesNothingIsRejectedByName) {
 TEST_F(MenuPictureTest, AMissingMenuGivesTheLibraryStatus) {
   WriteFixture();
   ScreenSnapshot shot;
-  Byte status = 0;
+  MenuStatusCode status = MenuOk;
   std::string error;
   EXPECT_FALSE(PictureLibraryMenu("DEMO.LIB", "NONE", {}, "", shot, status, error));
   EXPECT_EQ(status, 4);
