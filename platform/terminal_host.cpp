@@ -154,7 +154,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void* context) {
       previous.sa_handler(sig);
     if (IsFault(sig)) return;
   }
-  // Ignored before, or the earlier handler let the program go on: take the
+  // The earlier handler let the program go on (or it was ignored): take the
   // terminal again and have the next wait redraw it.
   TakeTty();
   gResumeFlag = 1;
@@ -407,8 +407,16 @@ bool TerminalHost::StartOnFd(int fd, std::string& error) {
   sigemptyset(&fatal.sa_mask);
   fatal.sa_sigaction = OnFatalSignal;
   fatal.sa_flags = SA_SIGINFO;
-  for (int sig : kEndingSignals) install(sig, fatal);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, fatal);
+  // One ignored already (nohup's SIGHUP, a shell's SIGPIPE) can end
+  // nothing: it is left alone, and the terminal stays taken.
+  auto installEnding = [&install, &fatal](int sig) {
+    struct sigaction now;
+    if (sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN)
+      return;
+    install(sig, fatal);
+  };
+  for (int sig : kEndingSignals) installEnding(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) installEnding(sig);
   TakeTty();
   started_ = true;
   ReadSize();

@@ -12,7 +12,8 @@
 // signals). On those signals it is restored first, then the signal goes on
 // to the action installed before the host (a sanitizer's report, a caller's
 // handler) or takes its default course, so the process ends by that signal;
-// one that was ignored before is ignored still, and the terminal is taken
+// one that was ignored before the host is left ignored (the terminal stays
+// taken); a handler that lets the program go on has the terminal taken
 // again. SIGTSTP from outside gives the terminal back, stops, and takes it
 // again on SIGCONT. SIGINT is the PC's break key; the keyboard's own Ctrl-C
 // is an ordinary key.
