@@ -50,6 +50,8 @@ LongInt failCountdown = 0;
 LongInt badFrees = 0;
 LongInt heapStarts = 0;
 bool started = false;
+HeapTraceFn traceFn = nullptr;
+void* traceData = nullptr;
 
 Region& R(int t) { return regions[std::size_t(t)]; }
 
@@ -323,6 +325,7 @@ bool GetMemCheck(void*& p, Word size) {
   bytesInUse += size;
   ++blocksInUse;
   p = mem;
+  if (traceFn != nullptr) traceFn(true, mem, size, traceData);
   return true;
 }
 
@@ -337,6 +340,7 @@ void FreeMemCheck(void*& p, Word size) {
     return;
   }
   Block b = blockSlots[slot].block;
+  if (traceFn != nullptr) traceFn(false, p, b.size, traceData);
   if (b.size != size) ++badFrees;
   if (b.offset >= 0) {
     GiveRegion(b.offset, b.size);
@@ -373,5 +377,9 @@ void HeapForEachLive(void (*fn)(const void* p, Word size, void* data), void* dat
 
 LongInt HeapBadFrees() { return badFrees; }
 LongInt HeapStarts() { return heapStarts; }
+void HeapSetTrace(HeapTraceFn fn, void* data) {
+  traceFn = fn;
+  traceData = data;
+}
 
 }  // namespace tdms

@@ -67,5 +67,10 @@ void HeapForEachLive(void (*fn)(const void* p, Word size, void* data), void* dat
 LongInt HeapBadFrees();
 // Number of InitHeap calls so far: the figures above count from the last.
 LongInt HeapStarts();
+// Calls fn after every allocation that succeeded (alloc true) and before
+// every free of a known block (alloc false): how a benchmark records the
+// sequence a program makes, to replay it elsewhere. Nil turns it off.
+using HeapTraceFn = void (*)(bool alloc, const void* p, Word size, void* data);
+void HeapSetTrace(HeapTraceFn fn, void* data);
 
 }  // namespace tdms
