@@ -349,7 +349,7 @@ std::size_t Grains(Word size) { return (sizeof(Header) + size + kGrain - 1) / kG
 
 bool Reserve() {
   // Address space only: pages are made usable as the top reaches them.
-  for (std::size_t n = std::size_t(1) << 36; n >= (std::size_t(1) << 26); n /= 2) {
+  for (std::size_t n = std::size_t(1) << 36; n >= kCommitStep; n /= 2) {
     void* m = mmap(nullptr, n, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (m != MAP_FAILED) {
       arena.base = static_cast<std::byte*>(m);
