@@ -33,7 +33,7 @@ namespace {
 // below it, never adjacent (merged), are in a treap ordered by offset, each
 // node knowing the largest hole in its subtree. First fit is then the tail
 // unless some hole is large enough (one compare), and one walk down the
-// tree otherwise; a menu read and disposed of mostly touches only the tail.
+// tree otherwise; reading a menu takes mostly from the tail.
 struct Region {
   LongInt at;
   LongInt size;
@@ -251,35 +251,61 @@ void GiveRegion(LongInt at, LongInt size) {
 
 
 // A menu is disposed of mostly in runs of neighbouring blocks, in address
-// order or against it: a freed block that borders the pending run joins it
-// at once, and the run goes into the regions as one when another block is
-// freed elsewhere or when anything needs the regions (a placement, the
-// largest free block, a restart).
-LongInt pendingAt = 0;
-LongInt pendingSize = 0;
+// order or against it, a few runs at a time (an item's strings, its record,
+// the box around it): a freed block that borders a pending run joins it at
+// once, and the runs go into the regions when a block is freed away from
+// all of them (one run then) or when anything needs the regions (a
+// placement, the largest free block, a restart).
+constexpr int kPendingRuns = 4;
+struct Run {
+  LongInt at;
+  LongInt size;
+};
+Run pending[kPendingRuns];
+int pendingRuns = 0;
 
 void FlushPending() {
-  if (pendingSize == 0) return;
-  GiveRegion(pendingAt, pendingSize);
-  pendingSize = 0;
+  for (int i = 0; i < pendingRuns; ++i) GiveRegion(pending[i].at, pending[i].size);
+  pendingRuns = 0;
+}
+
+// Run i has grown; a run it now borders joins it.
+void JoinPending(int i) {
+  Run& r = pending[i];
+  for (int j = 0; j < pendingRuns; ++j) {
+    if (j == i) continue;
+    Run& o = pending[j];
+    if (o.at == r.at + r.size || o.at + o.size == r.at) {
+      r.at = std::min(r.at, o.at);
+      r.size += o.size;
+      pending[j] = pending[--pendingRuns];
+      return;  // a run touches at most one other on each side, and
+               // only the side that grew can have met one
+    }
+  }
 }
 
 void GiveLater(LongInt at, LongInt size) {
   if (size == 0) return;
-  if (pendingSize != 0) {
-    if (at == pendingAt + pendingSize) {
-      pendingSize += size;
+  for (int i = 0; i < pendingRuns; ++i) {
+    Run& r = pending[i];
+    if (at == r.at + r.size) {
+      r.size += size;
+      JoinPending(i);
       return;
     }
-    if (at + size == pendingAt) {
-      pendingAt = at;
-      pendingSize += size;
+    if (at + size == r.at) {
+      r.at = at;
+      r.size += size;
+      JoinPending(i);
       return;
     }
-    FlushPending();
   }
-  pendingAt = at;
-  pendingSize = size;
+  if (pendingRuns == kPendingRuns) {
+    GiveRegion(pending[0].at, pending[0].size);
+    pending[0] = pending[--pendingRuns];
+  }
+  pending[pendingRuns++] = Run{at, size};
 }
 
 // ---- The blocks ----
@@ -311,8 +337,8 @@ void DropBlock(Header* h) {
 }
 
 Header* FindBlock(const void* p) {
-  const Header* h = static_cast<const Header*>(p) - 1;
-  return liveBlocks.count(h) != 0 ? const_cast<Header*>(h) : nullptr;
+  auto* h = reinterpret_cast<Header*>(reinterpret_cast<std::uintptr_t>(p) - sizeof(Header));
+  return liveBlocks.count(h) != 0 ? h : nullptr;
 }
 
 template <class F>
@@ -461,7 +487,7 @@ void InitHeap(LongInt budget) {
   started = true;
   ++heapStarts;
   ForEachBlock([](Header* h) { h->onBudget = 0; });  // alive, but off the budget
-  pendingSize = 0;
+  pendingRuns = 0;
   regions.clear();
   spareRegions.clear();
   root = -1;
