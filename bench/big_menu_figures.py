@@ -15,6 +15,7 @@ import argparse
 import os
 import pty
 import select
+import shutil
 import statistics
 import struct
 import subprocess
@@ -103,42 +104,44 @@ def main():
     menulib = os.path.join(bindir, 'menulib')
     menurun = os.path.join(bindir, 'menurun')
     work = tempfile.mkdtemp(prefix='bigmenu')
-    sizes = [int(s) for s in a.items.split(',')]
-    libs = {}
-    for n in sizes:
-        js = os.path.join(work, 'big%d.json' % n)
-        with open(js, 'w') as f:
-            subprocess.run([sys.executable, os.path.join(HERE, 'make_big_menu.py'), str(n)],
-                           stdout=f, check=True)
-        lib = os.path.join(work, 'BIG%d.LIB' % n)
-        subprocess.run([menulib, 'load', js, lib], check=True)
-        libs[n] = lib
-    peak = os.path.join(work, 'peak')
-    runs = {}
-    for _ in range(a.reps):
+    try:
+        sizes = [int(s) for s in a.items.split(',')]
+        libs = {}
         for n in sizes:
-            for what in ('check', 'show', 'menurun'):
-                if what == 'menurun':
-                    cpu, rss = run_menurun([menurun, libs[n]], peak)
-                else:
-                    cpu, rss = run_plain([menulib, what, libs[n]], peak)
-                runs.setdefault((what, n), []).append((cpu, rss))
-    print('| program | items | CPU ms | peak RSS MiB |')
-    print('|---|---|---|---|')
-    med = {}
-    for what in ('check', 'show', 'menurun'):
-        for n in sizes:
-            rs = runs[(what, n)]
-            cpu = statistics.median(r[0] for r in rs) * 1000
-            rss = statistics.median(r[1] for r in rs) / 1024
-            med[(what, n)] = cpu
-            print('| %s | %d | %.1f | %.1f |' % (what, n, cpu, rss))
-    if len(sizes) >= 2:
-        lo, hi = sizes[0], sizes[-1]
+            js = os.path.join(work, 'big%d.json' % n)
+            with open(js, 'w') as f:
+                subprocess.run([sys.executable, os.path.join(HERE, 'make_big_menu.py'), str(n)],
+                               stdout=f, check=True)
+            lib = os.path.join(work, 'BIG%d.LIB' % n)
+            subprocess.run([menulib, 'load', js, lib], check=True)
+            libs[n] = lib
+        peak = os.path.join(work, 'peak')
+        runs = {}
+        for _ in range(a.reps):
+            for n in sizes:
+                for what in ('check', 'show', 'menurun'):
+                    if what == 'menurun':
+                        cpu, rss = run_menurun([menurun, libs[n]], peak)
+                    else:
+                        cpu, rss = run_plain([menulib, what, libs[n]], peak)
+                    runs.setdefault((what, n), []).append((cpu, rss))
+        print('| program | items | CPU ms | peak RSS MiB |')
+        print('|---|---|---|---|')
+        med = {}
         for what in ('check', 'show', 'menurun'):
-            print('%s: %.2fx CPU for %.0fx the items' % (
-                what, med[(what, hi)] / max(med[(what, lo)], 1e-9), hi / lo))
-    subprocess.run(['rm', '-rf', work])
+            for n in sizes:
+                rs = runs[(what, n)]
+                cpu = statistics.median(r[0] for r in rs) * 1000
+                rss = statistics.median(r[1] for r in rs) / 1024
+                med[(what, n)] = cpu
+                print('| %s | %d | %.1f | %.1f |' % (what, n, cpu, rss))
+        if len(sizes) >= 2:
+            lo, hi = sizes[0], sizes[-1]
+            for what in ('check', 'show', 'menurun'):
+                print('%s: %.2fx CPU for %.0fx the items' % (
+                    what, med[(what, hi)] / max(med[(what, lo)], 1e-9), hi / lo))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == '__main__':

@@ -164,12 +164,13 @@ def measure(program, args, setup, keys, quit, work):
 
 
 def scratch(bindir):
-    """A scratch folder holding the programs under short names and M.LIB."""
-    work = tempfile.mkdtemp(prefix='cgkeys')
+    """A scratch folder holding copies of the programs and M.LIB."""
+    work = tempfile.mkdtemp(prefix='cgkeys', dir='/tmp')  # a path of one length
+    # Copies, not links: nothing then depends on where the build lies.
     for p in ('menurun', 'menumaker', 'menulib'):
         src = os.path.join(bindir, p)
         if os.path.exists(src):
-            os.symlink(os.path.abspath(src), os.path.join(work, p))
+            shutil.copy2(src, os.path.join(work, p))
     js = os.path.join(work, 'm.json')
     with open(js, 'w') as f:
         json.dump(MENU_JSON, f)
@@ -253,8 +254,8 @@ def main():
         a.bin = a.program
         sys.exit(guard(a))
     prog = os.path.abspath(a.program)
-    work = tempfile.mkdtemp(prefix='cgkeys')
-    os.symlink(prog, os.path.join(work, os.path.basename(prog)))
+    work = tempfile.mkdtemp(prefix='cgkeys', dir='/tmp')  # a path of one length
+    shutil.copy2(prog, os.path.join(work, os.path.basename(prog)))
     args = [os.path.abspath(x) if os.path.exists(x) else x for x in a.args]
     per, dump = measure(os.path.basename(prog), args, a.setup, a.keys or None, a.quit, work)
     if a.keys:
