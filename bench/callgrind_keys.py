@@ -140,6 +140,8 @@ def run_counted(program, args, keys, work):
         os.waitpid(pid, 0)
         raise RuntimeError('%s did not end after its keys' % program)
     os.close(fd)
+    if os.WIFSIGNALED(status):
+        raise RuntimeError('%s ended by signal %d' % (program, os.WTERMSIG(status)))
     total = None
     with open(out) as f:
         for line in f:
