@@ -148,9 +148,9 @@ void Report(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::int64_t(R().ops.size()));
   state.counters["allocations"] = double(R().allocs);
   state.counters["operations"] = double(R().ops.size());
-  state.counters["ns_per_op"] = benchmark::Counter(
-      double(state.iterations()) * double(R().ops.size()) * 1e-9,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Seconds per operation (printed with its unit).
+  state.counters["per_op"] = benchmark::Counter(double(state.iterations()) * double(R().ops.size()),
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ReplayGlibc(benchmark::State& state) {
