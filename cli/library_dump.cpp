@@ -112,7 +112,7 @@ int DumpLibrary(const std::string& libName, bool json, const std::string* menuNa
   if (menuName != nullptr) {
     int i = FindLibraryEntry(lib.dir, *menuName);
     if (i == 0 || EntryStateOf(lib.dir, i) != EntryState::Live)
-      return Fail(io, Cp437ToUtf8(lib.name) + " has no menu named " + Cp437ToUtf8(*menuName));
+      return Fail(io, Cp437ForMessage(lib.name) + " has no menu named " + Cp437ForMessage(*menuName));
     entries.push_back(i);
   } else {
     entries = LiveEntries(lib.dir);
@@ -128,7 +128,7 @@ int DumpLibrary(const std::string& libName, bool json, const std::string* menuNa
     std::string name = EntryName(lib.dir, i);
     Menu m = ReadMenu(lib.name, name, nullptr);
     if (MenuStatusCode status = MenuStatus(); status != 0) {
-      code = Fail(io, Cp437ToUtf8(lib.name) + ": menu " + Cp437ToUtf8(name) + ": " + MenuStatusText(status));
+      code = Fail(io, Cp437ForMessage(lib.name) + ": menu " + Cp437ForMessage(name) + ": " + MenuStatusText(status));
       DisposeMenu(m);
     } else if (json) {
       menus.emplace_back(name, m);  // kept until the text is made
@@ -153,6 +153,8 @@ int LoadLibraryFromJson(const std::string& jsonPath, const std::string& libName,
   const int e = errno;
   if (fd != 0) close(fd);
   if (!loaded) {
+    // As every program says it, whatever was being read.
+    if (error == "out of memory") return Fail(io, error);
     if (EndsWith(error, MenuStatusText(LibCannotOpen))) error += ": " + OpenReason(libName);
     if (EndsWith(error, MenuStatusText(LibCannotCreate))) error += ": " + CreateReason(libName, e);
     return Fail(io, EscapeForMessage(jsonPath) + ": " + error);

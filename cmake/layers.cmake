@@ -69,6 +69,11 @@ function(tdms_tests)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME layering.includes
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/common/check_includes.py ${CMAKE_SOURCE_DIR})
+  # A program that takes the terminal and, built with the sanitizers, dies
+  # of a report on a key: the terminal tests check what such a death leaves.
+  add_executable(terminal_fault_probe ${CMAKE_SOURCE_DIR}/tests/common/terminal_fault_probe.cpp)
+  target_link_libraries(terminal_fault_probe PRIVATE tdms_platform)
+  set_target_properties(terminal_fault_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Tests that drive the built programs (tmux, shell) live in tests/system.
   file(GLOB sys CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/system/*.sh)
   foreach(s IN LISTS sys)
@@ -77,6 +82,15 @@ function(tdms_tests)
     # A script that cannot run here (no tmux) exits 77: skipped, not passed.
     set_tests_properties(system.${base} PROPERTIES SKIP_RETURN_CODE 77)
   endforeach()
+  # Instructions per key and at start-up, against bench/callgrind_keys.json:
+  # more than 5% above the record fails. Not in a sanitizer build (valgrind
+  # and AddressSanitizer do not mix); skipped (77) without valgrind.
+  if(NOT TDMS_SANITIZE)
+    add_test(NAME bench.callgrind_keys
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/bench/callgrind_keys.py --check
+                     ${CMAKE_BINARY_DIR}/bin --build-type ${CMAKE_BUILD_TYPE})
+    set_tests_properties(bench.callgrind_keys PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
+  endif()
 endfunction()
 
 # bench/*.cpp: one Google Benchmark program each.
