@@ -153,6 +153,8 @@ int LoadLibraryFromJson(const std::string& jsonPath, const std::string& libName,
   const int e = errno;
   if (fd != 0) close(fd);
   if (!loaded) {
+    // As every program says it, whatever was being read.
+    if (error == "out of memory") return Fail(io, error);
     if (EndsWith(error, MenuStatusText(LibCannotOpen))) error += ": " + OpenReason(libName);
     if (EndsWith(error, MenuStatusText(LibCannotCreate))) error += ": " + CreateReason(libName, e);
     if (error.find(MenuStatusText(LibDirectoryFull)) != std::string::npos) error += DirectoryFullHint(libName);
