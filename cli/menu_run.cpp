@@ -67,20 +67,26 @@ MenuFileKind MenuFileKindOf(const std::string& path) {
   return kind;
 }
 
-Menu ReadJsonMenuToRun(int fd, const std::string& shownName, const std::string& menuName,
-                       std::string& error) {
+Menu ReadJsonMenuToRun(const std::string& path, const std::string& menuName, std::string& error) {
+  const std::string shown = path == "-" ? "standard input" : EscapeForMessage(path);
+  const int fd = path == "-" ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = shown + ": " + std::strerror(errno);
+    return nullptr;
+  }
   JsonLibrary lib;
   MenuStatus();
-  if (!ParseLibraryJsonFd(fd, lib, error, 0, menuName)) {
-    error = EscapeForMessage(shownName) + ": " + error;
+  const bool parsed = ParseLibraryJsonFd(fd, lib, error, 0, menuName);
+  if (fd != 0) close(fd);
+  if (!parsed) {
+    error = shown + ": " + error;
     return nullptr;
   }
   Menu found = nullptr;
   for (JsonMenu& jm : lib.menus)
     if (found == nullptr && UpcaseString(jm.name) == UpcaseString(menuName)) std::swap(found, jm.menu);
   DisposeJsonLibrary(lib);
-  if (found == nullptr)
-    error = EscapeForMessage(shownName) + " has no menu named " + EscapeForMessage(Cp437ToUtf8(menuName));
+  if (found == nullptr) error = shown + " has no menu named " + EscapeForMessage(Cp437ToUtf8(menuName));
   return found;
 }
 

@@ -26,11 +26,10 @@ Menu ReadMenuToRun(const std::string& libName, const std::string& shownName,
 enum class MenuFileKind { Library, Json };
 MenuFileKind MenuFileKindOf(const std::string& path);
 
-// The menu menuName of the JSON document read from fd (either form; a
-// document of one short menu is that menu whatever its name), or nil with
-// the one-line reason; shownName names the document in it.
-Menu ReadJsonMenuToRun(int fd, const std::string& shownName, const std::string& menuName,
-                       std::string& error);
+// The menu menuName of the JSON document in the file path (as written; "-"
+// is standard input), either form, a document of one short menu being that
+// menu whatever its name; or nil with the one-line reason.
+Menu ReadJsonMenuToRun(const std::string& path, const std::string& menuName, std::string& error);
 
 // A menu given on the command line: --menu TITLE KEY TEXT [KEY TEXT ...].
 struct InlineMenu {

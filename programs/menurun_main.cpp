@@ -209,19 +209,6 @@ int Names(const Options& o, bool json, std::string& libName, std::string& shownN
   return -1;
 }
 
-// The menu from a JSON document: the file as written, or standard input.
-Menu ReadJson(const Options& o, const std::string& menuName, std::string& error) {
-  const std::string& path = o.args[0];
-  const int fd = path == "-" ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = EscapeForMessage(path) + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  Menu m = ReadJsonMenuToRun(fd, path == "-" ? "standard input" : path, menuName, error);
-  if (fd != 0) close(fd);
-  return m;
-}
-
 int Main(int argc, char** argv) {
   Options o;
   if (int rc = ParseOptions(argc, argv, o); rc >= 0) return rc;
@@ -258,7 +245,7 @@ int Main(int argc, char** argv) {
                         (o.bar ? "bar" : "box"));
     }
   } else if (json) {
-    m = ReadJson(o, menuName, error);
+    m = ReadJsonMenuToRun(o.args[0], menuName, error);
   } else {
     m = ReadMenuToRun(libName, shownName, menuName, error);
   }

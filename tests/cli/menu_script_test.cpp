@@ -188,7 +188,7 @@ TEST_F(MenuScriptTest, AJsonDocumentGivesTheNamedMenu) {
   libtest::Spit("short.json", "{\"title\":\"T\",\"items\":[{\"name\":\"A\"}]}");
   libtest::Spit("two.json",
                 "{\"menus\":{\"main\":{\"items\":[{\"name\":\"M\"}]},\"100\":{\"items\":[{\"name\":\"H\"}]}}}");
-  libtest::Spit("bad.json", "{\"items\":[{\"key\":1}]}");
+  libtest::Spit("bad\x1b.json", "{\"items\":[{\"key\":1}]}");
   struct Case {
     const char* file;
     const char* menu;
@@ -200,15 +200,13 @@ TEST_F(MenuScriptTest, AJsonDocumentGivesTheNamedMenu) {
       {"short.json", "ANY", "A", true},
       {"two.json", "100", "H", true},
       {"two.json", "MAIN", "M", true},
-      {"two.json", "OTHER", "shown\\x1b has no menu named OTHER", false},
-      {"bad.json", "100", "shown\\x1b: $.items[0]: the member \"name\" is missing", false},
+      {"two.json", "OTHER", "two.json has no menu named OTHER", false},
+      {"bad\x1b.json", "100", "bad\\x1b.json: $.items[0]: the member \"name\" is missing", false},
+      {"gone.json", "100", "gone.json: No such file or directory", false},
   };
   for (const Case& c : cases) {
-    const int fd = open(c.file, O_RDONLY);
-    ASSERT_GE(fd, 0);
     std::string error;
-    Menu m = ReadJsonMenuToRun(fd, "shown\x1b", c.menu, error);
-    close(fd);
+    Menu m = ReadJsonMenuToRun(c.file, c.menu, error);
     EXPECT_EQ(m != nullptr, c.read) << c.file << " " << c.menu << ": " << error;
     if (m != nullptr) {
       EXPECT_EQ(StringFromHeap(m->Root->FirstItem->Name), c.name);
