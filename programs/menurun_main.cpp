@@ -253,8 +253,8 @@ int Main(int argc, char** argv) {
   ItemDesc* item = nullptr;
   if (o.haveDefault && !FindMenuItem(m, o.defaultKey, item)) {
     DisposeMenu(m);
-    return UsageError("menu " + Cp437ForMessage(menuName) + " has no item of key " +
-                      std::to_string(o.defaultKey));
+    return UsageError((o.inlineMenu ? std::string("the menu") : "menu " + Cp437ForMessage(menuName)) +
+                      " has no item of key " + std::to_string(o.defaultKey));
   }
   if (!StartMenuScreen(screen, error)) {
     DisposeMenu(m);

@@ -87,6 +87,11 @@ if start inline-click " Three " /dev/null "${INLINE[@]}"; then
   finish inline-click 0 -5
 fi
 
+if start inline-default " Three " /dev/null --default-item -5 "${INLINE[@]}"; then
+  T send-keys Enter
+  finish inline-default 0 -5
+fi
+
 if start inline-esc " Three " /dev/null "${INLINE[@]}"; then
   T send-keys Escape
   finish inline-esc 1 ""
@@ -148,7 +153,7 @@ fi
 # the terminal.
 printf '{"items":[{"key":1}]}' > "$WORK/bad.json"
 for args in "--menu" "--menu T" "--menu T 1" "--menu T x One" "--menu T 4294967296 One" \
-            "--menu T 1 One --bar" "--bar menu.json" "--pause --menu T 1 One" "menu.json --menu T 1 One"; do
+            "--menu T 1 One --bar" "--bar menu.json" "--pause --menu T 1 One" "--default-item 3 --menu T 1 One" "menu.json --menu T 1 One"; do
   (cd "$WORK" && "$BIN/menurun" $args > /dev/null 2> "$WORK/err" < /dev/null)
   rc=$?
   [ "$rc" = 2 ] || fail "usage '$args': exit status $rc, want 2"
