@@ -34,6 +34,7 @@ void Report(int status, const LauncherOptions& o) {
 // The signals that end a program from outside, caught while a pause has
 // the terminal in its own mode so that the mode is put back first.
 constexpr int kPauseSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kSequenceGapMs = 25;
 volatile sig_atomic_t gPauseSignal = 0;
 void OnPauseSignal(int sig) { gPauseSignal = sig; }
 
@@ -83,13 +84,9 @@ bool PauseForKey(int fd) {
     if (r < 0 || (pfd.revents & (POLLERR | POLLNVAL))) break;
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n > 0 && buf[0] == '\x1b') {
-      // The rest of an escape sequence arrives within a tenth of a second.
-      struct termios drain = keyMode;
-      drain.c_cc[VMIN] = 0;
-      drain.c_cc[VTIME] = 1;
-      tcsetattr(fd, TCSANOW, &drain);
-      while (read(fd, buf, sizeof buf) > 0) {
+    // The rest of an escape sequence follows a lone Esc at once.
+    if (n == 1 && buf[0] == '\x1b') {
+      while (poll(&pfd, 1, kSequenceGapMs) > 0 && (pfd.revents & POLLIN) && read(fd, buf, sizeof buf) > 0) {
       }
     }
     break;
