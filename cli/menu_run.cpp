@@ -127,11 +127,11 @@ bool ParseInlineMenu(const std::vector<std::string>& words, InlineMenu& out, std
   return true;
 }
 
-Menu BuildInlineMenu(const InlineMenu& spec) {
+Menu BuildInlineMenu(const InlineMenu& given) {
   JsonBox root;
-  root.title = spec.title;
-  if (spec.bar) root.orientation = Horizontal;
-  for (const auto& [key, text] : spec.items) {
+  root.title = given.title;
+  if (given.bar) root.orientation = Horizontal;
+  for (const auto& [key, text] : given.items) {
     JsonItem item;
     item.name = text;
     item.key = key;

@@ -46,7 +46,7 @@ bool ParseInlineMenu(const std::vector<std::string>& words, InlineMenu& out, std
 // The inline menu as the short JSON form builds it: a framed box (or bar)
 // with the title, placed and sized as a short menu's root box. Nil when
 // memory runs out.
-Menu BuildInlineMenu(const InlineMenu& spec);
+Menu BuildInlineMenu(const InlineMenu& menu);
 
 // Every item of m's root box lies inside the box as it stands on the
 // screen: a box cut at the screen's edge would hide items that can still be

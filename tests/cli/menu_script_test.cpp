@@ -99,11 +99,11 @@ TEST_F(MenuScriptTest, InlineWordsAreCheckedAsAUsageError) {
 TEST_F(MenuScriptTest, InlineMenuIsTheShortFormsRootBox) {
   Start("");
   for (bool bar : {false, true}) {
-    InlineMenu spec;
-    spec.title = " Pick ";
-    spec.bar = bar;
-    spec.items = {{5, " Alpha "}, {-7, "Beta"}, {5, " Gamma "}};
-    Menu m = BuildInlineMenu(spec);
+    InlineMenu given;
+    given.title = " Pick ";
+    given.bar = bar;
+    given.items = {{5, " Alpha "}, {-7, "Beta"}, {5, " Gamma "}};
+    Menu m = BuildInlineMenu(given);
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(RootItemsFit(m));
     const std::string json = std::string("{\"title\":\" Pick \",") +
@@ -132,10 +132,10 @@ TEST_F(MenuScriptTest, ItemsThatTheScreenWouldHideDoNotFit) {
                         {false, 1, 77, false}, {true, 10, 5, true},   {true, 12, 5, false},
                         {true, 1, 76, true},   {true, 1, 77, false}};
   for (const Case& c : cases) {
-    InlineMenu spec;
-    spec.bar = c.bar;
-    for (int i = 0; i < c.count; ++i) spec.items.emplace_back(i + 1, std::string(c.length, 'x'));
-    Menu m = BuildInlineMenu(spec);
+    InlineMenu given;
+    given.bar = c.bar;
+    for (int i = 0; i < c.count; ++i) given.items.emplace_back(i + 1, std::string(c.length, 'x'));
+    Menu m = BuildInlineMenu(given);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(RootItemsFit(m), c.fits) << c.bar << " " << c.count << " " << c.length;
     DisposeMenu(m);
@@ -144,10 +144,10 @@ TEST_F(MenuScriptTest, ItemsThatTheScreenWouldHideDoNotFit) {
 
 TEST_F(MenuScriptTest, AnInlineMenuIsChosenFrom) {
   Start("Down Enter");
-  InlineMenu spec;
-  spec.title = "Pick";
-  spec.items = {{10, " One "}, {20, " Two "}};
-  Menu m = BuildInlineMenu(spec);
+  InlineMenu given;
+  given.title = "Pick";
+  given.items = {{10, " One "}, {20, " Two "}};
+  Menu m = BuildInlineMenu(given);
   ASSERT_NE(m, nullptr);
   const ItemDesc* chosen = nullptr;
   std::string error;
