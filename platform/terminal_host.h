@@ -22,14 +22,10 @@
 #include "platform/host.h"
 #include "platform/input_pump.h"
 #include "platform/pc_frame.h"
+#include "platform/terminal_caps.h"  // TerminalRefusal
 #include "platform/terminal_output.h"
 
 namespace tdms {
-
-// Empty when the terminal TERM names can be driven (unset TERM counts as one
-// that can); otherwise a one-line reason, for a terminal whose terminfo entry
-// has no cursor addressing, or "dumb" where there is no entry at all.
-std::string TerminalRefusal(const char* term);
 
 class TerminalHost : public Host {
  public:
