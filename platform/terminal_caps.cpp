@@ -62,8 +62,9 @@ TerminalCaps TerminalCapsFor(const char* term, const char* colorterm, bool utf8)
   TerminalCaps caps;
   caps.utf8 = utf8;
   caps.linuxConsole = term && std::strcmp(term, "linux") == 0;
-  caps.bce = e.bce;
   caps.colours = e.colours >= 16 ? 16 : e.colours >= 8 ? 8 : 0;
+  // Without colours there is no background for an erase to keep.
+  caps.bce = e.bce && caps.colours > 0;
   caps.trueColor = e.trueColour || (colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
                                                   std::strcmp(colorterm, "24bit") == 0));
   // A terminal without colours cannot take them in 24 bits either.
