@@ -11,6 +11,7 @@
 #include "platform/headless_host.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "platform/terminal_caps.h"
 #include "platform/terminal_host.h"
 #include "platform/terminal_keys.h"
 #include "screen/screen.h"
@@ -50,7 +51,10 @@ void GiveStreamsBack() {
 void PrepareMenuScreen(const MenuScreenOptions& o) {
   if (gState != State::Off) return;
   const Byte rows = o.rows == 43 || o.rows == 50 ? o.rows : 25;
-  PcPowerOn(MachineFor(o, rows), rows);
+  // On a terminal, NO_COLOR asks for the monochrome adapter, as --mono does.
+  MenuScreenOptions shown = o;
+  if (!o.headless && NoColorAsked()) shown.mono = true;
+  PcPowerOn(MachineFor(shown, rows), rows);
   gSavedIn = std::cin.rdbuf();
   gSavedOut = std::cout.rdbuf();
   // The layers, lowest first, as at program start.

@@ -31,6 +31,7 @@
 #include "engine/menu_picture.h"
 #include "engine/replace_file.h"
 #include "platform/cp437.h"
+#include "platform/terminal_caps.h"
 #include "platform/dos_files.h"
 #include "screen/screen_state.h"
 #include "util/heap.h"
@@ -590,6 +591,8 @@ int Main(int argc, char** argv) {
   if (command == "list") return List(lib);
   if (command == "dump") return Dump(lib, json, words.size() == 3 ? &menuName : nullptr);
   if (command == "check") return Check(lib);
+  // NO_COLOR asks for what --mono shows.
+  if (NoColorAsked()) show.screen.mono = true;
   if (command == "show") return Show(lib, words.size() == 3 ? &menuName : nullptr, show);
   return Pack(lib);
 }

@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
   bool done = false;
   int rc = ParseOptions(argc, argv, o, done);
   if (done) return rc;
+  // NO_COLOR asks for what --mono shows.
+  if (tdms::NoColorAsked()) o.mono = true;
 
   tdms::PcPowerOn(MachineFor(o), tdms::Byte(o.rows));
   tdms::TerminalHost host;
