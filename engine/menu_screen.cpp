@@ -1,11 +1,13 @@
 #include "engine/menu_screen.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
 #include "effects/window_effects.h"
 #include "engine/library_io.h"
 #include "engine/menu_choice.h"
+#include "engine/menu_draw.h"
 #include "engine/menu_model.h"
 #include "platform/dos_files.h"
 #include "platform/headless_host.h"
@@ -112,6 +114,13 @@ void StopMenuScreen() {
   gHeadlessHost.reset();
   GiveStreamsBack();
   gState = State::Off;
+}
+
+void FitMenuScreenTo(const MenuDesc& m) {
+  if (!gTerminal) return;
+  ScreenArea a = MenuDrawnArea(m);
+  // The size message needs a line to stand on.
+  gTerminal->SetNeededSize(std::max(a.columns, 1), std::max(a.rows, 1));
 }
 
 bool MenuScreenActive() { return gState == State::Active; }

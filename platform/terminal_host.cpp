@@ -338,6 +338,7 @@ void TerminalHost::Present() {
     pointerPresented_ = pointer;
     TerminalFrame f;
     ComposePcFrame(frame_, f, pointer);
+    FitFrameToTerminal(f, needColumns_, needRows_, writer_.termColumns, writer_.termRows, fitted_);
     RenderFrame(writer_, f, out_);
   }
   Send(out_);
@@ -362,6 +363,14 @@ bool TerminalHost::Leave() {
   SetTooSmallNote(writer_, why);
   Present();
   return PcKeyCount() > keysBefore;
+}
+
+void TerminalHost::SetNeededSize(int columns, int rows) {
+  if (columns == needColumns_ && rows == needRows_) return;
+  needColumns_ = columns;
+  needRows_ = rows;
+  InvalidateTerminal(writer_);
+  writer_.tooSmall = false;
 }
 
 void TerminalHost::ForgetFrame() {

@@ -64,6 +64,9 @@ class TerminalHost : public Host {
   bool Hidden() const { return pump_.Hidden(); }
   // Bytes written to the terminal so far (for measurements).
   std::uint64_t bytesSent = 0;
+  // The program draws only the top left columns x rows of the screen: a
+  // terminal that large will do (0, 0: the whole screen).
+  void SetNeededSize(int columns, int rows);
 
  private:
   bool HandleSignals();  // true when it delivered the break key
@@ -77,6 +80,8 @@ class TerminalHost : public Host {
   InputPump pump_;
   PcFrameComposer frame_;
   std::string out_;
+  int needColumns_ = 0, needRows_ = 0;
+  std::vector<Word> fitted_;  // the frame cut to the terminal's width
   std::uint64_t presentedGeneration_ = ~std::uint64_t(0);
   std::uint32_t bellsRung_ = 0;
   bool pointerPresented_ = false;
