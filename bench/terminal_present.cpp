@@ -6,7 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/menu_draw.h"
+#include "engine/menu_model.h"
+#include "maker/command_menu.h"
+#include "maker/maker_main.h"
+#include "maker/maker_state.h"
+#include "platform/headless_host.h"
 #include "platform/pc.h"
+#include "platform/terminal_keys.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "screen/screen_write.h"
+#include "util/command_keys.h"
+#include "util/heap.h"
 #include "platform/terminal_host.h"
 #include "platform/terminal_output.h"
 
@@ -106,6 +118,53 @@ void BM_PresentNothingChanged(benchmark::State& state) {
   state.counters["bytes_per_present"] = double(bytes) / double(frames);
 }
 BENCHMARK(BM_PresentNothingChanged);
+
+// The maker from start-up through keys, on a terminal with background colour
+// erase (arg 1: xterm, tmux) and without (arg 0: GNU screen): the bytes of
+// the first frame (the start-up screen) and per key, for the highlight
+// moving down a pull-down and along the bar (each key closing one pull-down
+// and opening the next).
+void BM_MakerBytesByErase(benchmark::State& state) {
+  const bool bce = state.range(0) != 0;
+  std::vector<Word> keys = {keys::kLeft, keys::kEnter};
+  for (int i = 0; i < 6; ++i) keys.push_back(keys::kDown);
+  for (int i = 0; i < 6; ++i) keys.push_back(keys::kRight);
+  double first = 0, perKey = 0;
+  for (auto _ : state) {
+    InitHeap();
+    PcPowerOn();
+    PcSetMouseInstalled(false);
+    ResetScreenSettings();
+    ResetScreenWriteSettings();
+    ResetMouseSettings();
+    InitMenuChoiceDefaults();
+    InitCommandKeys();
+    HeadlessHost host;
+    host.measureTerminalBytes = true;
+    host.measuredCaps.bce = bce;
+    std::vector<std::uint64_t> atWait;
+    host.onWait = [&atWait](HeadlessHost& h) { atWait.push_back(h.terminalBytes); };
+    for (Word k : keys) host.Key(k);
+    RunHeadless(host, [] { return MakerMain({}); });
+    SetActiveHost(nullptr);
+    MenuStatus();
+    if (UserMenu) EraseMenu(UserMenu, false);
+    DisposeMenu(CommandMenu);
+    CommandMenu = nullptr;
+    DisposeMenu(UserMenu);
+    UserMenu = nullptr;
+    FreeMemCheck(HelpLineBuffer, HelpLineBufferSize);
+    if (atWait.size() < keys.size() + 1) {
+      state.SkipWithError("the maker did not wait for every key");
+      return;
+    }
+    first = double(atWait[0]);
+    perKey = double(atWait[keys.size()] - atWait[0]) / double(keys.size());
+  }
+  state.counters["first_frame_bytes"] = first;
+  state.counters["bytes_per_key"] = perKey;
+}
+BENCHMARK(BM_MakerBytesByErase)->Arg(1)->Arg(0)->Iterations(3);
 
 }  // namespace
 
