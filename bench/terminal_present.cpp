@@ -3,9 +3,12 @@
 // the PC model (frame composed from video memory, diffed, encoded).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "engine/menu_choice.h"
 #include "engine/menu_draw.h"
 #include "engine/menu_model.h"
 #include "maker/command_menu.h"
@@ -120,17 +123,22 @@ void BM_PresentNothingChanged(benchmark::State& state) {
 BENCHMARK(BM_PresentNothingChanged);
 
 // The maker from start-up through keys, on a terminal with background colour
-// erase (arg 1: xterm, tmux) and without (arg 0: GNU screen): the bytes of
-// the first frame (the start-up screen) and per key, for the highlight
-// moving down a pull-down and along the bar (each key closing one pull-down
-// and opening the next).
+// erase (first arg 1: xterm) and without (0: GNU screen): the bytes of the
+// first frame (the start-up screen) and per key, for the highlight moving
+// down the Defaults pull-down (second arg 0) or along the bar (1: each key
+// closing one pull-down and opening the next).
 void BM_MakerBytesByErase(benchmark::State& state) {
-  const bool bce = state.range(0) != 0;
-  std::vector<Word> keys = {keys::kLeft, keys::kEnter};
-  for (int i = 0; i < 6; ++i) keys.push_back(keys::kDown);
-  for (int i = 0; i < 6; ++i) keys.push_back(keys::kRight);
+  const bool bce = state.range(0) != 0, bar = state.range(1) != 0;
+  // Left, Enter opens the Defaults box: the keys measured come after.
+  const std::vector<Word> opening = {keys::kLeft, keys::kEnter};
+  std::vector<Word> keys = opening;
+  for (int i = 0; i < 8; ++i) keys.push_back(bar ? keys::kRight : keys::kDown);
   double first = 0, perKey = 0;
   for (auto _ : state) {
+    // The screen layer binds standard output to its console device; the
+    // benchmark's report still goes to the real one.
+    std::FILE* report = stdout;
+    std::streambuf* reportBuf = std::cout.rdbuf();
     InitHeap();
     PcPowerOn();
     PcSetMouseInstalled(false);
@@ -154,17 +162,20 @@ void BM_MakerBytesByErase(benchmark::State& state) {
     DisposeMenu(UserMenu);
     UserMenu = nullptr;
     FreeMemCheck(HelpLineBuffer, HelpLineBufferSize);
+    stdout = report;
+    std::cout.rdbuf(reportBuf);
     if (atWait.size() < keys.size() + 1) {
       state.SkipWithError("the maker did not wait for every key");
       return;
     }
     first = double(atWait[0]);
-    perKey = double(atWait[keys.size()] - atWait[0]) / double(keys.size());
+    const std::size_t from = opening.size();
+    perKey = double(atWait[keys.size()] - atWait[from]) / double(keys.size() - from);
   }
   state.counters["first_frame_bytes"] = first;
   state.counters["bytes_per_key"] = perKey;
 }
-BENCHMARK(BM_MakerBytesByErase)->Arg(1)->Arg(0)->Iterations(3);
+BENCHMARK(BM_MakerBytesByErase)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Iterations(3);
 
 }  // namespace
 
