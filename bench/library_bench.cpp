@@ -12,6 +12,7 @@
 #include "engine/library_format.h"
 #include "engine/library_io.h"
 #include "engine/menu_model.h"
+#include "engine/reset.h"
 #include "platform/dos_files.h"
 #include "screen/screen_state.h"
 #include "util/heap.h"
@@ -50,12 +51,8 @@ struct Setup {
   std::string folder;
   Menu menus[kMenus];
   Setup() {
-    InitHeap();
-    InitMenuEngine();
-    InitLibraryIo();
-    InitDosFiles();
-    ScreenWidth = 80;
-    ScreenHeight = 25;
+    ResetEngine();
+    DetectScreen();
     char tmpl[] = "/tmp/libbenchXXXXXX";
     if (!mkdtemp(tmpl)) abort();
     folder = tmpl;

@@ -25,21 +25,6 @@ int Fail(const CommandStreams& io, const std::string& text) {
   return 1;
 }
 
-const char* Meaning(Byte status, bool packing) {
-  switch (status) {
-    case MenuOutOfMemory: return "not enough memory";
-    case LibCannotOpen: return "the library cannot be opened";
-    case LibNotALibrary: return "not a menu library (unknown signature)";
-    case LibNoEntry: return packing ? "no entry is obsolete, nothing to pack" : "no menu of that name";
-    case LibReadError: return "read error: data missing or out of place";
-    case LibWriteError: return "write error";
-    case LibCannotCreate: return "the file cannot be created";
-    case LibDamagedData: return "damaged menu data";
-    case LibDirectoryFull: return "the library directory is full";
-  }
-  return "unknown failure";
-}
-
 // What opening the file now answers (a folder: "Is a directory").
 std::string OpenReason(const std::string& name) {
   const std::string path = DosHostPath(name);
@@ -65,8 +50,8 @@ std::string CreateReason(const std::string& name, int e) {
   return e != 0 ? std::strerror(e) : "it cannot be made there";
 }
 
-std::string FileFailure(const std::string& name, Byte status, int e) {
-  std::string text = Cp437ToUtf8(name) + ": " + Meaning(status);
+std::string FileFailure(const std::string& name, MenuStatusCode status, int e) {
+  std::string text = Cp437ToUtf8(name) + ": " + MenuStatusText(status);
   if (status == LibCannotOpen) text += ": " + OpenReason(name);
   if (status == LibCannotCreate) text += ": " + CreateReason(name, e);
   return text;
@@ -79,7 +64,7 @@ const char* StateName(EntryState s) {
 }
 
 bool OpenDirectory(Library& lib, const CommandStreams& io) {
-  Byte status = ReadLibraryDirectory(lib.name, lib.dir, lib.size);
+  const MenuStatusCode status = ReadLibraryDirectory(lib.name, lib.dir, lib.size);
   if (status == 0) return true;
   Fail(io, FileFailure(lib.name, status, 0));
   return false;
@@ -187,10 +172,10 @@ int CheckLibrary(const std::string& name, const CommandStreams& io) {
   for (int i : entries) {
     std::string menuName = EntryName(lib.dir, i);
     Menu m = ReadMenu(lib.name, menuName, nullptr);
-    Byte status = MenuStatus();
+    MenuStatusCode status = MenuStatus();
     DisposeMenu(m);
     if (status != 0) {
-      Fail(io, Cp437ToUtf8(lib.name) + ": menu " + Cp437ToUtf8(menuName) + ": " + Meaning(status));
+      Fail(io, Cp437ToUtf8(lib.name) + ": menu " + Cp437ToUtf8(menuName) + ": " + MenuStatusText(status));
       ++failed;
     }
   }
@@ -209,7 +194,7 @@ int PackLibraryFile(const std::string& name, const CommandStreams& io) {
   errno = 0;
   PackLibrary(name, temp);
   const int e = errno;
-  Byte status = MenuStatus();
+  MenuStatusCode status = MenuStatus();
   if (status == LibNoEntry) {
     // Not a failure: the library is as small as it gets.
     std::fprintf(io.err, "menulib: %s: nothing to pack: no entry is obsolete\n",
@@ -244,10 +229,10 @@ int ShowLibraryMenu(const std::string& libName, const std::string* menuName, con
     name = EntryName(lib.dir, live.front());
   }
   ScreenSnapshot shot;
-  Byte status = 0;
+  MenuStatusCode status = MenuOk;
   std::string error;
   if (!PictureLibraryMenu(lib.name, name, o.screen, o.open, shot, status, error)) {
-    if (status != 0) error = "menu " + Cp437ToUtf8(name) + ": " + Meaning(status);
+    if (status != 0) error = "menu " + Cp437ToUtf8(name) + ": " + MenuStatusText(status);
     return Fail(io, Cp437ToUtf8(lib.name) + ": " + error);
   }
   std::string format = o.format.empty() ? (isatty(fileno(io.out)) ? "ansi" : "text") : o.format;

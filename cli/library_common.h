@@ -8,6 +8,7 @@
 
 #include "cli/library_commands.h"
 #include "engine/library_format.h"
+#include "engine/menu_model.h"
 #include "util/types.h"
 
 namespace tdms::cli {
@@ -15,14 +16,12 @@ namespace tdms::cli {
 // "menulib: text" on io.err; 1, the status of a failed command.
 int Fail(const CommandStreams& io, const std::string& text);
 
-const char* Meaning(Byte status, bool packing = false);
-
 // Why a file cannot be opened or created, as the system says it.
 std::string OpenReason(const std::string& name);
 std::string CreateReason(const std::string& name, int e);
 
 // "name: meaning", with the reason for the statuses that name a file.
-std::string FileFailure(const std::string& name, Byte status, int e);
+std::string FileFailure(const std::string& name, MenuStatusCode status, int e);
 
 struct Library {
   explicit Library(std::string n) : name(std::move(n)) {}

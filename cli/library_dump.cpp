@@ -142,8 +142,8 @@ int DumpLibrary(const std::string& libName, bool json, const std::string* menuNa
   for (int i : entries) {
     std::string name = EntryName(lib.dir, i);
     Menu m = ReadMenu(lib.name, name, nullptr);
-    if (Byte status = MenuStatus(); status != 0) {
-      code = Fail(io, Cp437ToUtf8(lib.name) + ": menu " + Cp437ToUtf8(name) + ": " + Meaning(status));
+    if (MenuStatusCode status = MenuStatus(); status != 0) {
+      code = Fail(io, Cp437ToUtf8(lib.name) + ": menu " + Cp437ToUtf8(name) + ": " + MenuStatusText(status));
     } else {
       AppendMenu(lib, i, m, json, first, out);
       first = false;
@@ -162,8 +162,8 @@ int LoadLibraryFromJson(const std::string& jsonPath, const std::string& libName,
   errno = 0;
   if (!LoadLibraryJson(text, libName, menuName, error)) {
     const int e = errno;
-    if (EndsWith(error, Meaning(LibCannotOpen))) error += ": " + OpenReason(libName);
-    if (EndsWith(error, Meaning(LibCannotCreate))) error += ": " + CreateReason(libName, e);
+    if (EndsWith(error, MenuStatusText(LibCannotOpen))) error += ": " + OpenReason(libName);
+    if (EndsWith(error, MenuStatusText(LibCannotCreate))) error += ": " + CreateReason(libName, e);
     return Fail(io, jsonPath + ": " + error);
   }
   return 0;

@@ -6,7 +6,6 @@
 
 #include "engine/library_io.h"
 #include "engine/menu_choice.h"
-#include "engine/menu_json.h"
 #include "platform/cp437.h"
 #include "util/strings.h"
 
@@ -24,16 +23,16 @@ std::string Trimmed(const std::string& s) {
 Menu ReadMenuToRun(const std::string& libName, const std::string& shownName,
                    const std::string& menuName, std::string& error) {
   Menu m = ReadMenu(libName, menuName, nullptr);
-  Byte status = MenuStatus();
-  if (status == 0 && m != nullptr) return m;
+  const MenuStatusCode status = MenuStatus();
+  if (status == MenuOk && m != nullptr) return m;
   if (m != nullptr) DisposeMenu(m);
-  if (status == 2 || status == 3)
-    error = shownName + ": " + LibraryStatusText(status);
-  else if (status == 4)
+  if (LibraryUnusable(status))
+    error = shownName + ": " + MenuStatusText(status);
+  else if (status == LibNoEntry)
     error = shownName + " has no menu named " + Cp437ToUtf8(menuName);
-  else
+  else  // a menu that reads as nothing at all is damaged too
     error = shownName + ": menu " + Cp437ToUtf8(menuName) + ": " +
-            LibraryStatusText(status != 0 ? status : 8);
+            MenuStatusText(status != MenuOk ? status : LibDamagedData);
   return nullptr;
 }
 
@@ -42,7 +41,7 @@ RunOutcome RunMenu(Menu m, const RunOptions& o, const ItemDesc*& chosen, std::st
     Byte how = 0;
     MenuChoice(m, how);
     if (MenuErrorCode != 0) {
-      error = std::string("the menu cannot be shown: ") + LibraryStatusText(MenuStatus());
+      error = std::string("the menu cannot be shown: ") + MenuStatusText(MenuStatus());
       return RunOutcome::Failed;
     }
     const SubMenuDesc* s = m->Current;

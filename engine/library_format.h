@@ -129,4 +129,9 @@ bool GetBytes(RecordSource& source, void* data, Word count);
 // owns it. A complete menu ends with ResetMenu.
 Menu ReadMenuStream(RecordSource& source, Byte recordSize, ItemDisplayFunc userProc);
 
+// Reads the directory of libName: MenuOk on success, else the status it
+// would give (LibCannotOpen, LibNotALibrary or LibReadError). For tools
+// that list a library; it lives with the library calls (library_io.cpp).
+MenuStatusCode ReadLibraryDirectory(const std::string& libName, LibraryDirectory& dir, LongInt& fileSize);
+
 }  // namespace tdms

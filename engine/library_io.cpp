@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/library_format.h"
 #include "engine/replace_file.h"
 #include "platform/dos_files.h"
 #include "util/heap.h"
@@ -72,11 +73,11 @@ Byte OpenLibraryForReading(const std::string& libName, const std::string& menuNa
 
 bool LibraryExists(const std::string& name) { return FileExists(name); }
 
-Byte ReadLibraryDirectory(const std::string& libName, LibraryDirectory& dir, LongInt& fileSize) {
+MenuStatusCode ReadLibraryDirectory(const std::string& libName, LibraryDirectory& dir, LongInt& fileSize) {
   DosHandle h;
   fileSize = 0;
   if (DosOpen(libName, DosAccess::Read, h) != DosOk) return LibCannotOpen;
-  Byte status = MenuOk;
+  MenuStatusCode status = MenuOk;
   if (!ReadDirectory(h, dir) || DosFileSize(h, fileSize) != DosOk)
     status = LibReadError;
   else if (RecordSizeOf(dir) == 0)

@@ -14,7 +14,6 @@
 
 #include <string>
 
-#include "engine/library_format.h"
 #include "engine/menu_model.h"
 #include "util/types.h"
 
@@ -48,10 +47,5 @@ void WriteMenu(Menu m, const std::string& libName, const std::string& menuName);
 // is removed first, never followed (a folder there is LibCannotCreate), and
 // the copy takes the library's permission bits and group.
 void PackLibrary(const std::string& libName, const std::string& newName);
-
-// Reads the directory of libName: MenuOk on success, else the status it
-// would give (LibCannotOpen, LibNotALibrary or LibReadError). For tools
-// that list a library.
-Byte ReadLibraryDirectory(const std::string& libName, LibraryDirectory& dir, LongInt& fileSize);
 
 }  // namespace tdms

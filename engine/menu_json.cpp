@@ -94,21 +94,6 @@ std::string MenuJson(Menu m) {
   return out + "}";
 }
 
-const char* LibraryStatusText(Byte status) {
-  switch (status) {
-    case 1: return "not enough memory";
-    case 2: return "the library cannot be opened";
-    case 3: return "not a menu library (unknown signature)";
-    case 4: return "no menu of that name";
-    case 5: return "read error: data missing or out of place";
-    case 6: return "write error";
-    case 7: return "the file cannot be created";
-    case 8: return "damaged menu data";
-    case 9: return "the library directory is full";
-  }
-  return "unknown failure";
-}
-
 // ---- the JSON text ----
 
 namespace {
@@ -743,9 +728,9 @@ bool LoadLibraryJson(const std::string& text, const std::string& libName, const 
   const bool existed = LibraryExists(libName);
   int version = 2;
   if (existed) {
-    Byte status = ReadLibraryDirectory(libName, dir, size);
+    const MenuStatusCode status = ReadLibraryDirectory(libName, dir, size);
     if (status != 0) {
-      error = lib + ": " + LibraryStatusText(status);
+      error = lib + ": " + MenuStatusText(status);
       return false;
     }
     version = RecordSizeOf(dir) == RecordSizeV1 ? 1 : 2;
@@ -790,7 +775,7 @@ bool LoadLibraryJson(const std::string& text, const std::string& libName, const 
     for (int i = 1; i <= LibEntryCount; ++i) freeEntries += EntryStateOf(dir, i) == EntryState::Free;
   }
   if (int(chosen.size()) > freeEntries) {
-    error = lib + ": " + LibraryStatusText(9) + " (" + std::to_string(freeEntries) + " free, " +
+    error = lib + ": " + MenuStatusText(LibDirectoryFull) + " (" + std::to_string(freeEntries) + " free, " +
             std::to_string(chosen.size()) + " menus to write)";
     DisposeJsonLibrary(parsed);
     return false;
@@ -798,14 +783,14 @@ bool LoadLibraryJson(const std::string& text, const std::string& libName, const 
 
   bool ok = true;
   if (!existed && parsed.version == 1 && !StartEmptyLibrary(libName, RecordSizeV1)) {
-    error = lib + ": " + LibraryStatusText(7);
+    error = lib + ": " + MenuStatusText(LibCannotCreate);
     ok = false;
   }
   for (std::size_t i = 0; ok && i < chosen.size(); ++i) {
     WriteMenu(chosen[i].menu, libName, chosen[i].name);
-    Byte status = MenuStatus();
+    MenuStatusCode status = MenuStatus();
     if (status != 0) {
-      error = lib + ": writing " + chosen[i].path + ": " + LibraryStatusText(status);
+      error = lib + ": writing " + chosen[i].path + ": " + MenuStatusText(status);
       ok = false;
     }
   }

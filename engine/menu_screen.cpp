@@ -9,6 +9,7 @@
 #include "engine/menu_choice.h"
 #include "engine/menu_draw.h"
 #include "engine/menu_model.h"
+#include "engine/reset.h"
 #include "platform/dos_files.h"
 #include "platform/headless_host.h"
 #include "platform/host.h"
@@ -37,11 +38,6 @@ std::unique_ptr<HeadlessHost> gHeadlessHost;
 std::streambuf* gSavedIn = nullptr;
 std::streambuf* gSavedOut = nullptr;
 
-PcMachine MachineFor(const MenuScreenOptions& o, Byte rows) {
-  if (o.mono) return rows == 43 ? PcMachine::kEgaMono : rows == 50 ? PcMachine::kVgaMono : PcMachine::kMda;
-  return rows == 43 ? PcMachine::kEga : PcMachine::kVga;
-}
-
 void GiveStreamsBack() {
   if (gSavedIn) std::cin.rdbuf(gSavedIn);
   if (gSavedOut) std::cout.rdbuf(gSavedOut);
@@ -54,21 +50,11 @@ void PrepareMenuScreen(const MenuScreenOptions& o) {
   if (gState != State::Off) return;
   const Byte rows = o.rows == 43 || o.rows == 50 ? o.rows : 25;
   // On a terminal, NO_COLOR asks for the monochrome adapter, as --mono does.
-  MenuScreenOptions shown = o;
-  if (!o.headless && NoColorAsked()) shown.mono = true;
-  PcPowerOn(MachineFor(shown, rows), rows);
+  const bool mono = o.mono || (!o.headless && NoColorAsked());
+  ResetEngine(MachineFor(mono, rows), rows);
   gSavedIn = std::cin.rdbuf();
   gSavedOut = std::cout.rdbuf();
-  // The layers, lowest first, as at program start.
-  InitHeap();
-  InitDosFiles();
-  ResetScreenSettings();
-  ScreenStartup();
-  MouseStartup();
-  InitWindowEffects();
-  InitMenuEngine();
-  InitMenuChoiceDefaults();
-  InitLibraryIo();
+  StartEngine();
   if (o.mouse && MouseFound) {
     bool mono = (VideoMode & 0xFF) == 7;
     SetMouseCursorMask(mono ? kMonoPointerScreen : kColorPointerScreen,

@@ -22,6 +22,7 @@
 #include "engine/library_io.h"
 #include "engine/menu_model.h"
 #include "engine/replace_file.h"
+#include "engine/reset.h"
 #include "platform/cp437.h"
 #include "platform/terminal_caps.h"
 #include "platform/dos_files.h"
@@ -90,7 +91,7 @@ int Error(const std::string& text) {
 }
 
 enum OptionId { kOpen, kRows, kFormat, kMono, kJson };
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDef kOptions[] = {
     {"--open", true}, {"--rows", true}, {"--format", true}, {"--mono"}, {"--json"}};
 
 struct Options {
@@ -179,14 +180,11 @@ int Main(int argc, char** argv) {
     return Error("the menu name " + words[2] + " cannot be written in code page 437");
   const std::string* menu = words.size() == 3 ? &menuName : nullptr;
 
-  // Rebuilt menus take the size of the screen the maker starts on.
-  ScreenWidth = 80;
-  ScreenHeight = 25;
-  InitHeap();
-  InitMenuEngine();
-  InitLibraryIo();
-  InitDosFiles();
-  InitReplaceFile();
+  // Rebuilt menus take the size of the screen the maker starts on, detected
+  // rather than started: the start-up would bind the standard streams to
+  // the console, and what is printed here is the shell's.
+  ResetEngine();
+  DetectScreen();
 
   if (command == "load") return LoadLibraryFromJson(jsonPath, lib, menu, io);
   if (command == "list") return ListLibrary(lib, io);

@@ -7,6 +7,7 @@
 
 #include "maker/keytest.h"
 #include "maker/maker_main.h"
+#include "maker/reset.h"
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "platform/terminal_host.h"
@@ -46,7 +47,7 @@ struct Options {
 };
 
 enum OptionId { kRows, kMono, kKeytest };
-constexpr tdms::OptionSpec kOptions[] = {{"--rows", true}, {"--mono"}, {"--keytest"}};
+constexpr tdms::OptionDef kOptions[] = {{"--rows", true}, {"--mono"}, {"--keytest"}};
 
 int Error(const std::string& text) {
   std::fprintf(stderr, "menumaker: %s\n", text.c_str());
@@ -78,14 +79,6 @@ int ParseOptions(int argc, char** argv, Options& o) {
   return -1;
 }
 
-// The machine that shows the chosen layout: 43 rows is the EGA's 8x8 layout,
-// 50 rows the VGA's.
-tdms::PcMachine MachineFor(const Options& o) {
-  using tdms::PcMachine;
-  if (o.mono) return o.rows == 43 ? PcMachine::kEgaMono : o.rows == 50 ? PcMachine::kVgaMono : PcMachine::kMda;
-  return o.rows == 43 ? PcMachine::kEga : PcMachine::kVga;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +88,7 @@ int main(int argc, char** argv) {
   // NO_COLOR asks for what --mono shows.
   if (tdms::NoColorAsked()) o.mono = true;
 
-  tdms::PcPowerOn(MachineFor(o), tdms::Byte(o.rows));
+  tdms::ResetMaker(tdms::MachineFor(o.mono, tdms::Byte(o.rows)), tdms::Byte(o.rows));
   tdms::TerminalHost host;
   std::string error;
   if (!host.Start(error)) {

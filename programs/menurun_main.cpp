@@ -77,7 +77,7 @@ int Failure(const std::string& text) {
 }
 
 enum OptionId { kExec, kVerbose, kDefaultItem, kPrint, kOutputFd };
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDef kOptions[] = {
     {"--exec"}, {"--verbose"}, {"--default-item", true}, {"--print", true}, {"--output-fd", true}};
 
 // -1 after a value taken, otherwise the exit code.

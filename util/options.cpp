@@ -5,7 +5,7 @@
 namespace tdms {
 namespace {
 
-int Find(std::span<const OptionSpec> table, const std::string& name) {
+int Find(std::span<const OptionDef> table, const std::string& name) {
   for (std::size_t i = 0; i < table.size(); ++i)
     if (name == table[i].name) return int(i);
   return -1;
@@ -13,7 +13,7 @@ int Find(std::span<const OptionSpec> table, const std::string& name) {
 
 // The word's kind by its name alone: help, version, a table option or
 // unknown.
-OptionWord Classify(std::span<const OptionSpec> table, const std::string& name) {
+OptionWord Classify(std::span<const OptionDef> table, const std::string& name) {
   OptionWord w;
   w.name = name;
   w.option = Find(table, name);
@@ -27,7 +27,7 @@ OptionWord Classify(std::span<const OptionSpec> table, const std::string& name) 
 }  // namespace
 
 std::vector<OptionWord> ReadOptions(int argc, const char* const* argv,
-                                    std::span<const OptionSpec> table, bool lenientFlags) {
+                                    std::span<const OptionDef> table, bool lenientFlags) {
   std::vector<OptionWord> out;
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {

@@ -13,7 +13,7 @@
 
 namespace tdms {
 
-struct OptionSpec {
+struct OptionDef {
   const char* name;         // "--rows"
   bool takesValue = false;  // the value follows as the next word or after '='
 };
@@ -21,7 +21,7 @@ struct OptionSpec {
 struct OptionWord {
   enum Kind {
     Argument,      // a word that is no option (also "-" and all after "--")
-    Option,        // spec `option` of the table, with its value if it takes one
+    Option,        // entry `option` of the table, with its value if it takes one
     Help,          // --help or -h
     Version,       // --version or -V
     Unknown,       // no option of the table
@@ -39,7 +39,7 @@ struct OptionWord {
 // --version) accepts "=anything" and ignores it, and an unknown word is
 // named without its "=value"; otherwise such a word is unknown as written.
 std::vector<OptionWord> ReadOptions(int argc, const char* const* argv,
-                                    std::span<const OptionSpec> table, bool lenientFlags);
+                                    std::span<const OptionDef> table, bool lenientFlags);
 
 }  // namespace tdms
 

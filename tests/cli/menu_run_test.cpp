@@ -13,6 +13,7 @@
 #include "engine/library_test_util.h"
 #include "engine/menu_screen.h"
 #include "util/heap.h"
+#include "util/reset.h"
 
 namespace tdms {
 namespace {
@@ -143,7 +144,7 @@ TEST(LauncherTest, ShellStatuses) {
 }
 
 TEST(LauncherTest, OnlyKeysFrom151WithAHelpLineCarryACommand) {
-  InitHeap();
+  ResetUtil();
   struct Case {
     LongInt key;
     const char* help;

@@ -10,7 +10,7 @@
 namespace tdms {
 namespace {
 
-constexpr OptionSpec kTable[] = {{"--rows", true}, {"--mono"}};
+constexpr OptionDef kTable[] = {{"--rows", true}, {"--mono"}};
 
 // Each word read as kind:name=value, joined by blanks.
 std::string Read(std::vector<const char*> words, bool lenient) {
