@@ -233,7 +233,7 @@ bool TerminalHost::StartOnFd(int fd, std::string& error) {
   const TerminalCaps caps =
       TerminalCapsFor(std::getenv("TERM"), std::getenv("COLORTERM"), LocaleIsUtf8());
   InitTerminalWriter(writer_, caps);
-  pump_.Start(caps.utf8, Byte(gSavedMode.c_cc[VERASE]), EscapeDelayMs());
+  pump_.Start(caps.utf8, Byte(gSavedMode.c_cc[VERASE]), EscapeDelayFrom(std::getenv("TDMS_ESCDELAY")));
   startNs_ = MonotonicNs();
 
   // Raw mode: every byte as typed, no echo, no signals from keys (Ctrl-C,
