@@ -49,9 +49,10 @@ constexpr const char* kUsage =
     "or a click to choose, the selection letter of an item, Esc or the right\n"
     "button to close a submenu or leave. A LIBRARY name without an extension\n"
     "gets .LIB. The library is only read.\n"
-    "The terminal needs at least 80 columns and 25 rows; a smaller one shows a\n"
-    "message instead and drops what is typed until it is enlarged, and Ctrl-Q\n"
-    "there leaves as Esc does.\n"
+    "The terminal needs to hold what the menu draws (its boxes, shadows and\n"
+    "help rows, submenus too); a smaller one shows a message naming the size\n"
+    "instead and drops what is typed until it is enlarged, and Ctrl-Q there\n"
+    "leaves as Esc does.\n"
     "Exit status: 0 an item was chosen, 1 the user left with Esc, 2 bad command\n"
     "line, 255 the library or menu cannot be read, no terminal (or one that\n"
     "cannot move the cursor, such as TERM=dumb), or SIGINT.\n";
@@ -201,6 +202,7 @@ int Main(int argc, char** argv) {
     DisposeMenu(m);
     return Failure(error);
   }
+  FitMenuScreenTo(*m);
   if (o.haveDefault) SelectMenuItem(m, o.defaultKey);
 
   const ItemDesc* chosen = nullptr;
