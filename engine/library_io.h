@@ -10,6 +10,14 @@
 //   LibReadError 5 (or a directory whose offsets do not fit the file)
 //   LibDirectoryFull 9
 // Each call opens and closes its own files.
+//
+// A library is a user's work: a writer (WriteMenu, PackLibrary) holds an
+// exclusive lock on it for its whole read-modify-write, readers a shared
+// one; data is flushed before the directory that points at it, and the
+// directory before a call reports success. A library this process cannot
+// open (no permission, not a regular file, held by another program longer
+// than LibraryLockWaitMs) is LibCannotOpen, never taken for a missing one;
+// LibraryFailureDetail() then says why.
 #pragma once
 
 #include <string>
@@ -25,6 +33,62 @@ extern Byte LibRecordSize;
 
 // Start values of this module.
 void InitLibraryIo();
+
+// How long a call waits for a library that another program holds, in
+// milliseconds (start value 5000).
+extern int LibraryLockWaitMs;
+
+// Why the last failing library call failed, in the system's words, with the
+// file it failed on ("MENUS.$$$: No space left on device"; "MENUS.LIB: the
+// library is in use"); empty when no file operation failed.
+std::string LibraryFailureDetail();
+
+// Holds a library locked for a sequence of calls of this process (a load of
+// several menus, a pack and the replacement that follows it): shared for
+// reading, exclusive for writing, until the hold goes. The calls of this
+// module on the same name use the hold instead of locking again. When the
+// hold cannot be had, MenuErrorCode becomes LibCannotOpen (so the calls
+// that follow do nothing). A library that does not exist is not an error:
+// Missing() tells, and Create makes it.
+class LibraryHold {
+ public:
+  LibraryHold(const std::string& libName, bool exclusive);
+  ~LibraryHold();
+  LibraryHold(const LibraryHold&) = delete;
+  LibraryHold& operator=(const LibraryHold&) = delete;
+
+  Byte Status() const { return status_; }
+  bool Missing() const { return status_ == MenuOk && !open_; }
+  bool Created() const { return created_; }
+  bool Borrowed() const { return borrowed_; }
+  bool DirectoryRead() const { return dirRead_; }
+  // The directory and size when the hold was taken (or made by Create).
+  const LibraryDirectory& Directory() const { return dir_; }
+  LongInt Size() const { return size_; }
+
+  // Makes the missing library with an empty directory of that record size,
+  // complete and locked before its name appears. MenuOk; LibCannotCreate;
+  // LibWriteError; or LibCannotOpen when another program made it meanwhile.
+  Byte Create(Byte recordSize);
+  // Puts the library back as it was when held: a library made by Create is
+  // removed again (when its name still stands for it), another gets its
+  // old directory and size back.
+  void Undo();
+
+ private:
+  friend struct LibraryAccess;
+  std::string name_;
+  bool exclusive_ = false;
+  bool open_ = false;
+  bool created_ = false;
+  bool borrowed_ = false;  // inside a hold of the same library
+  bool writable_ = false;
+  bool dirRead_ = false;
+  Word handle_ = 0;
+  Byte status_ = 0;
+  LibraryDirectory dir_;
+  LongInt size_ = 0;
+};
 
 // The file can be opened for reading (it is closed again).
 bool LibraryExists(const std::string& name);
