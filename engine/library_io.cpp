@@ -18,12 +18,22 @@ void InitLibraryIo() {
   LibraryLockWaitMs = 5000;
 }
 
-std::string LibraryFailureDetail() {
+namespace {
+
+bool IsMissingError(DosError e) { return e == DosFileNotFound || e == DosPathNotFound; }
+
+}  // namespace
+
+std::string LibraryFailureReason() {
   const DosFailure& f = DosLastFailure();
   if (f.error == DosOk) return "";
   if (f.error == DosLockViolation) return "the library is in use";
-  return f.name + ": " + f.reason;
+  return f.reason;
 }
+
+std::string LibraryFailureFile() { return DosLastFailure().name; }
+
+bool LibraryFailureWasMissing() { return IsMissingError(DosLastFailure().error); }
 
 namespace {
 
@@ -64,7 +74,7 @@ bool FlushToFile(void* context, const Byte* data, Word count) {
          done == count;
 }
 
-bool IsMissing(DosError e) { return e == DosFileNotFound || e == DosPathNotFound; }
+bool IsMissing(DosError e) { return IsMissingError(e); }
 
 // Opens and locks the file the name stands for. Pack replaces a library by
 // renaming its copy over it, so a lock won on a file the name no longer
@@ -96,12 +106,19 @@ struct LibraryAccess {
   Byte Open(const std::string& name, bool exclusive, bool write, bool& missing) {
     missing = false;
     const LibraryHold* held = ActiveHold != nullptr && ActiveHold->name_ == name ? ActiveHold : nullptr;
-    if (held != nullptr && !held->open_) {
+    // Held while missing: a writer waits for the hold to make it; a reader
+    // looks for itself.
+    if (held != nullptr && !held->open_ && exclusive) {
       missing = true;
       return LibCannotOpen;
     }
+    if (held != nullptr && !held->open_) held = nullptr;
     if (held != nullptr) {
-      if ((exclusive && !held->exclusive_) || (write && !held->writable_)) return LibCannotOpen;
+      if (exclusive && !held->exclusive_) return LibCannotOpen;
+      if (write && !held->writable_) {
+        DosRecallFailure(held->writeRefusal_);
+        return LibCannotOpen;
+      }
       h = held->handle_;
       own = false;
       return MenuOk;
@@ -135,7 +152,10 @@ LibraryHold::LibraryHold(const std::string& libName, bool exclusive)
   // can still be held to be packed.
   DosError e = OpenLocked(libName, exclusive, exclusive, h);
   writable_ = exclusive && e == DosOk;
-  if (exclusive && e == DosAccessDenied) e = OpenLocked(libName, true, false, h);
+  if (exclusive && e == DosAccessDenied) {
+    writeRefusal_ = DosLastFailure();
+    e = OpenLocked(libName, true, false, h);
+  }
   if (e == DosOk) {
     open_ = true;
     handle_ = h;

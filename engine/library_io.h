@@ -24,6 +24,7 @@
 
 #include "engine/library_format.h"
 #include "engine/menu_model.h"
+#include "platform/dos_files.h"
 #include "util/types.h"
 
 namespace tdms {
@@ -38,10 +39,14 @@ void InitLibraryIo();
 // milliseconds (start value 5000).
 extern int LibraryLockWaitMs;
 
-// Why the last failing library call failed, in the system's words, with the
-// file it failed on ("MENUS.$$$: No space left on device"; "MENUS.LIB: the
-// library is in use"); empty when no file operation failed.
-std::string LibraryFailureDetail();
+// Why the last failing library call failed, in the system's words ("No
+// space left on device", "Permission denied", "the library is in use"), and
+// the file it failed on (the copy, when a pack could not write it); both
+// empty when no file operation failed.
+std::string LibraryFailureReason();
+std::string LibraryFailureFile();
+// The last failure was a name under which nothing stands.
+bool LibraryFailureWasMissing();
 
 // Holds a library locked for a sequence of calls of this process (a load of
 // several menus, a pack and the replacement that follows it): shared for
@@ -83,6 +88,7 @@ class LibraryHold {
   bool created_ = false;
   bool borrowed_ = false;  // inside a hold of the same library
   bool writable_ = false;
+  DosFailure writeRefusal_;  // why it could not be opened for writing
   bool dirRead_ = false;
   Word handle_ = 0;
   Byte status_ = 0;

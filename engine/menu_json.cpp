@@ -705,55 +705,32 @@ bool ParseLibraryJson(const std::string& text, JsonLibrary& out, std::string& er
 
 namespace {
 
-// Puts a library back as it was before the load: the old directory and the
-// old length, or no file at all when there was none.
-void PutBack(const std::string& libName, bool existed, const LibraryDirectory& dir, LongInt size) {
-  if (!existed) {
-    DosDelete(libName);
-    return;
-  }
-  DosHandle h;
-  if (DosOpen(libName, DosAccess::ReadWrite, h) != DosOk) return;
-  Word done = 0;
-  LongInt at = 0;
-  DosWrite(h, dir.Bytes.data(), LibDirectorySize, done);
-  if (DosSeek(h, size, DosSeekFrom::Start, at) == DosOk) DosWrite(h, nullptr, 0, done);
-  DosClose(h);
-}
-
-bool StartEmptyLibrary(const std::string& libName, Byte recordSize) {
-  DosHandle h;
-  if (DosCreate(libName, h) != DosOk) return false;
-  LibraryDirectory dir = NewDirectory(recordSize);
-  Word done = 0;
-  bool ok = DosWrite(h, dir.Bytes.data(), LibDirectorySize, done) == DosOk && done == LibDirectorySize;
-  DosClose(h);
-  if (!ok) DosDelete(libName);
-  return ok;
-}
-
-}  // namespace
-
-bool LoadLibraryJson(const std::string& text, const std::string& libName, const std::string* menuName,
-                     std::string& error) {
+// The load under one writer's lock, from the first look at the library to
+// the last write: all of it or nothing. 1 loaded, 0 failed (error says
+// why), -1 another program made the library meanwhile: try again.
+int LoadHeld(LibraryHold& hold, const std::string& text, const std::string& libName,
+             const std::string* menuName, std::string& error) {
   const std::string lib = Cp437ToUtf8(libName);
-  MenuStatus();
-  LibraryDirectory dir;
-  LongInt size = 0;
-  const bool existed = LibraryExists(libName);
+  if (hold.Status() != MenuOk) {
+    MenuStatus();
+    error = lib + ": " + LibraryStatusText(LibCannotOpen);
+    return 0;
+  }
+  const bool existed = !hold.Missing();
+  const LibraryDirectory& dir = hold.Directory();
   int version = 2;
   if (existed) {
-    Byte status = ReadLibraryDirectory(libName, dir, size);
+    Byte status = !hold.DirectoryRead() ? LibReadError : RecordSizeOf(dir) == 0 ? LibNotALibrary : MenuOk;
     if (status != 0) {
       error = lib + ": " + LibraryStatusText(status);
-      return false;
+      return 0;
     }
     version = RecordSizeOf(dir) == RecordSizeV1 ? 1 : 2;
   }
 
   // The tree is checked against the version it is to be stored in.
   JsonLibrary parsed;
-  if (!ParseLibraryJson(text, parsed, error, existed ? version : 0)) return false;
+  if (!ParseLibraryJson(text, parsed, error, existed ? version : 0)) return 0;
 
   std::vector<JsonMenu> chosen;
   if (menuName != nullptr) {
@@ -767,13 +744,13 @@ bool LoadLibraryJson(const std::string& text, const std::string& libName, const 
       error = "$.menus: no menu named " + Cp437ToUtf8(*menuName) + " among " +
               std::to_string(parsed.menus.size());
       DisposeJsonLibrary(parsed);
-      return false;
+      return 0;
     }
   } else {
     chosen = parsed.menus;
     if (chosen.empty()) {
       error = "$.menus: holds no menu";
-      return false;
+      return 0;
     }
   }
   if (menuName != nullptr &&
@@ -781,7 +758,7 @@ bool LoadLibraryJson(const std::string& text, const std::string& libName, const 
     error = "the menu name " + Cp437ToUtf8(*menuName) + " must have 1 to " + std::to_string(LibNameLength) +
             " characters";
     DisposeJsonLibrary(parsed);
-    return false;
+    return 0;
   }
 
   int freeEntries = LibEntryCount;
@@ -793,14 +770,19 @@ bool LoadLibraryJson(const std::string& text, const std::string& libName, const 
     error = lib + ": " + LibraryStatusText(9) + " (" + std::to_string(freeEntries) + " free, " +
             std::to_string(chosen.size()) + " menus to write)";
     DisposeJsonLibrary(parsed);
-    return false;
+    return 0;
   }
 
-  bool ok = true;
-  if (!existed && parsed.version == 1 && !StartEmptyLibrary(libName, RecordSizeV1)) {
-    error = lib + ": " + LibraryStatusText(7);
-    ok = false;
+  if (!existed) {
+    Byte made = hold.Create(parsed.version == 1 ? RecordSizeV1 : RecordSizeV2);
+    if (made != MenuOk) {
+      DisposeJsonLibrary(parsed);
+      if (made == LibCannotOpen) return -1;
+      error = lib + ": " + LibraryStatusText(made);
+      return 0;
+    }
   }
+  bool ok = true;
   for (std::size_t i = 0; ok && i < chosen.size(); ++i) {
     WriteMenu(chosen[i].menu, libName, chosen[i].name);
     Byte status = MenuStatus();
@@ -809,9 +791,25 @@ bool LoadLibraryJson(const std::string& text, const std::string& libName, const 
       ok = false;
     }
   }
-  if (!ok) PutBack(libName, existed, dir, size);
+  // Put back as it was: the old directory and length, or no file at all
+  // when this load made it.
+  if (!ok) hold.Undo();
   DisposeJsonLibrary(parsed);
-  return ok;
+  return ok ? 1 : 0;
+}
+
+}  // namespace
+
+bool LoadLibraryJson(const std::string& text, const std::string& libName, const std::string* menuName,
+                     std::string& error) {
+  MenuStatus();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    LibraryHold hold(libName, true);
+    int loaded = LoadHeld(hold, text, libName, menuName, error);
+    if (loaded >= 0) return loaded == 1;
+  }
+  error = Cp437ToUtf8(libName) + ": " + LibraryStatusText(LibCannotOpen);
+  return false;
 }
 
 }  // namespace tdms

@@ -48,7 +48,7 @@ DosError Failed(DosError error, const std::string& name, int hostError) {
 
 // What a name that is not a regular file is, as a reason.
 const char* KindReason(mode_t mode) {
-  if (S_ISDIR(mode)) return "it is a folder";
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
   if (S_ISFIFO(mode)) return "it is a FIFO";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
   if (S_ISSOCK(mode)) return "it is a socket";
@@ -265,6 +265,8 @@ const char* DosErrorText(DosError error) {
 const DosFailure& DosLastFailure() { return LastFailure; }
 
 void DosForgetFailure() { LastFailure = DosFailure{}; }
+
+void DosRecallFailure(const DosFailure& failure) { LastFailure = failure; }
 
 void InitDosFiles() {
   for (OpenFile& f : Files) {
@@ -692,6 +694,40 @@ std::string DosLinkTarget(const std::string& name) {
     followed = true;
   }
   return name;
+}
+
+}  // namespace tdms
+
+namespace tdms {
+
+bool HostReadRegularFile(const std::string& path, std::string& text, std::string& error) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  struct stat st;
+  if (fd < 0) {
+    const int e = errno;
+    error = e == ENXIO && stat(path.c_str(), &st) == 0 ? KindReason(st.st_mode) : std::strerror(e);
+    return false;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = fstat(fd, &st) == 0 ? KindReason(st.st_mode) : std::strerror(errno);
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buf, std::size_t(n));
+  }
+  close(fd);
+  return true;
 }
 
 }  // namespace tdms

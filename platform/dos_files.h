@@ -57,6 +57,9 @@ struct DosFailure {
 };
 const DosFailure& DosLastFailure();
 void DosForgetFailure();
+// Makes an earlier failure the last one again (a caller that tried another
+// way before giving up).
+void DosRecallFailure(const DosFailure& failure);
 
 enum class DosAccess : Byte { Read = 0, Write = 1, ReadWrite = 2 };
 enum class DosSeekFrom : Byte { Start = 0, Current = 1, End = 2 };
@@ -167,6 +170,11 @@ std::string DosLinkTarget(const std::string& name);
 // The Linux path a DOS name stands for: separators turned to '/', and each
 // existing component replaced by its spelling on disk.
 std::string DosHostPath(const std::string& name);
+
+// Reads the whole of the file at the host path `path` (not a DOS name),
+// refusing anything but a regular file without waiting on it. False with
+// the reason ("it is a FIFO", or the system's words) in `error`.
+bool HostReadRegularFile(const std::string& path, std::string& text, std::string& error);
 
 // Fault plan for tests. Counters run from InitDosFiles (or ResetCounts);
 // calls are numbered from 1. A refused delete or rename answers

@@ -106,38 +106,14 @@ int Fail(const std::string& text) {
   return 1;
 }
 
-// Why a file cannot be opened, as the system says it: what opening it now
-// answers (a folder: "Is a directory").
-std::string OpenReason(const std::string& name) {
-  const std::string path = DosHostPath(name);
-  int e = 0;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    e = errno;
-  } else {
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) e = EISDIR;
-    close(fd);
-  }
-  return e != 0 ? std::strerror(e) : "it cannot be read now";
-}
-
-// Why a file cannot be created: what its folder answers to writing, else
-// the error of the failed call (e, 0 for none).
-std::string CreateReason(const std::string& name, int e) {
-  std::string path = DosHostPath(name);
-  std::size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  if (access(folder.c_str(), W_OK | X_OK) != 0) e = errno;
-  return e != 0 ? std::strerror(e) : "it cannot be made there";
-}
-
-// "name: the library cannot be opened: reason" and the like, for the
-// statuses that name a file; other statuses as their meaning.
-std::string FileFailure(const std::string& name, Byte status, int e) {
-  std::string text = Cp437ToUtf8(name) + ": " + Meaning(status);
-  if (status == LibCannotOpen) text += ": " + OpenReason(name);
-  if (status == LibCannotCreate) text += ": " + CreateReason(name, e);
+// "name: the library cannot be opened: reason" and the like: the file the
+// failing call was on (the copy, when a pack could not write it; else
+// `name`) and the system's reason, when a file operation failed.
+std::string FileFailure(const std::string& name, Byte status) {
+  const std::string file = LibraryFailureFile();
+  const std::string reason = LibraryFailureReason();
+  std::string text = Cp437ToUtf8(file.empty() ? name : file) + ": " + Meaning(status);
+  if (!reason.empty()) text += ": " + reason;
   return text;
 }
 
@@ -146,9 +122,9 @@ int MessagesShown = 0;
 // The replace step's messages, each with the reason of the call that failed
 // just before it.
 void CountAndShow(const std::string& text) {
-  const int e = errno;
+  const std::string reason = LibraryFailureReason();
   ++MessagesShown;
-  Shown(e != 0 ? text + ": " + std::strerror(e) : text);
+  Shown(reason.empty() ? text : text + ": " + reason);
 }
 
 // ---- the directory ----
@@ -199,7 +175,7 @@ std::vector<std::string> Unreachable(const Library& lib) {
 bool OpenDirectory(Library& lib, int& exitCode) {
   Byte status = ReadLibraryDirectory(lib.name, lib.dir, lib.size);
   if (status == 0) return true;
-  exitCode = Fail(FileFailure(lib.name, status, 0));
+  exitCode = Fail(FileFailure(lib.name, status));
   return false;
 }
 
@@ -358,9 +334,9 @@ int Pack(Library& lib) {
   const std::string& name = lib.name;
   if (!ReplaceableName(name)) return Fail(Cp437ToUtf8(InvalidNameMessage(name)));
   const std::string temp = TemporaryName(name);
-  errno = 0;
+  // One writer from the copy to the replacement.
+  LibraryHold hold(name, true);
   PackLibrary(name, temp);
-  const int e = errno;
   Byte status = MenuStatus();
   if (status == LibNoEntry) {
     // Not a failure: the library is as small as it gets.
@@ -369,11 +345,10 @@ int Pack(Library& lib) {
     return 0;
   }
   if (status != 0)
-    return Fail("Unable to pack library. (" +
-                FileFailure(status == LibCannotCreate ? temp : name, status, e) + ")");
+    return Fail("Unable to pack library. (" + FileFailure(status == LibCannotCreate ? temp : name, status) + ")");
   MessagesShown = 0;
   FileMessage = CountAndShow;
-  errno = 0;
+  DosForgetFailure();
   ReplaceWithNew(name);
   if (MessagesShown > 0) return 1;
   std::printf("Library packed.\n");
@@ -427,35 +402,33 @@ int LibraryName(const std::string& word, std::string& name) {
     std::fprintf(stderr, "menulib: the library name %s cannot be written in code page 437\n", word.c_str());
     return 2;
   }
+  // Used whole, however long: a path the system cannot take is refused
+  // when it is opened.
   struct stat st;
   const bool exists = stat(word.c_str(), &st) == 0;
-  name = exists ? typed : DefaultExtension(typed, "LIB");
+  name = exists ? typed : PathDefaultExtension(typed, "LIB");
   // A library found only under another case is named as it is spelt on
   // disk, so that packing keeps its spelling and its backup goes beside it.
   std::string spelt;
   if (!exists && FileExists(name) && Utf8ToCp437(DosHostPath(name), spelt) && !spelt.empty())
     name = spelt;
-  if (name.size() > kMaxStringLength) {
-    std::fprintf(stderr, "menulib: the library name is longer than %zu characters\n", kMaxStringLength);
-    return 2;
-  }
   return 0;
 }
 
-// The whole text of a file, or of standard input for "-".
+// The whole text of a file (a regular one, never waited on), or of
+// standard input for "-".
 bool ReadText(const std::string& path, std::string& text, std::string& error) {
-  std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    error = path + ": " + std::strerror(errno);
+  if (path != "-") {
+    if (HostReadRegularFile(path, text, error)) return true;
+    error = path + ": " + error;
     return false;
   }
   char buf[65536];
   std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  bool ok = !std::ferror(f);
-  if (!ok) error = path + ": " + std::strerror(errno);
-  if (f != stdin) std::fclose(f);
-  return ok;
+  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) text.append(buf, n);
+  if (!std::ferror(stdin)) return true;
+  error = path + ": " + std::strerror(errno);
+  return false;
 }
 
 bool EndsWith(const std::string& s, const std::string& end) {
@@ -465,11 +438,11 @@ bool EndsWith(const std::string& s, const std::string& end) {
 int Load(const std::string& jsonPath, const std::string& libName, const std::string* menuName) {
   std::string text, error;
   if (!ReadText(jsonPath, text, error)) return Fail(error);
-  errno = 0;
   if (!LoadLibraryJson(text, libName, menuName, error)) {
-    const int e = errno;
-    if (EndsWith(error, Meaning(LibCannotOpen))) error += ": " + OpenReason(libName);
-    if (EndsWith(error, Meaning(LibCannotCreate))) error += ": " + CreateReason(libName, e);
+    const std::string reason = LibraryFailureReason();
+    if (!reason.empty() && (EndsWith(error, Meaning(LibCannotOpen)) || EndsWith(error, Meaning(LibCannotCreate)) ||
+                            EndsWith(error, Meaning(LibWriteError))))
+      error += ": " + reason;
     return Fail(jsonPath + ": " + error);
   }
   return 0;
@@ -587,11 +560,19 @@ int Main(int argc, char** argv) {
   InitReplaceFile();
 
   if (command == "load") return Load(jsonPath, lib.name, words.size() == 3 ? &menuName : nullptr);
+  if (command == "pack") return Pack(lib);
+  // show starts a screen of its own; its reads lock one by one.
+  if (command == "show") return Show(lib, words.size() == 3 ? &menuName : nullptr, show);
+  // Readers see the library as one writer left it, from the first look to
+  // the last.
+  LibraryHold hold(lib.name, false);
+  if (hold.Status() != MenuOk) {
+    MenuStatus();
+    return Fail(FileFailure(lib.name, LibCannotOpen));
+  }
   if (command == "list") return List(lib);
   if (command == "dump") return Dump(lib, json, words.size() == 3 ? &menuName : nullptr);
-  if (command == "check") return Check(lib);
-  if (command == "show") return Show(lib, words.size() == 3 ? &menuName : nullptr, show);
-  return Pack(lib);
+  return Check(lib);
 }
 
 }  // namespace

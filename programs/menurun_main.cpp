@@ -218,11 +218,10 @@ int Main(int argc, char** argv) {
   std::string typed, menuName = "100";
   if (!Utf8ToCp437(o.args[0], typed) || typed.empty())
     return UsageError("the library name " + o.args[0] + " cannot be written in code page 437");
-  if (DefaultExtension(typed, "LIB").size() > kMaxStringLength)
-    return UsageError("the library name is longer than 255 characters");
-  // The path as written: the file layer finds a spelling that differs only
-  // in case, but looks for it only where the written one is missing.
-  const std::string libName = DefaultExtension(typed, "LIB");
+  // The path as written and whole: the file layer finds a spelling that
+  // differs only in case, but looks for it only where the written one is
+  // missing; one the system cannot take is refused when it is opened.
+  const std::string libName = PathDefaultExtension(typed, "LIB");
   if (o.args.size() == 2 && (!Utf8ToCp437(o.args[1], menuName) || menuName.empty()))
     return UsageError("the menu name " + o.args[1] + " cannot be written in code page 437");
 
@@ -233,9 +232,11 @@ int Main(int argc, char** argv) {
   Menu m = ReadMenu(libName, menuName, nullptr);
   if (Byte status = MenuStatus(); status != 0 || m == nullptr) {
     if (m != nullptr) DisposeMenu(m);
-    const std::string lib = o.args[0] + (DefaultExtension(typed, "LIB") == typed ? "" : ".LIB");
+    const std::string lib = o.args[0] + (libName == typed ? "" : ".LIB");
+    // A missing library is said plainly; any other gets the system's reason.
+    const std::string reason = LibraryFailureWasMissing() ? "" : LibraryFailureReason();
     if (status == 2 || status == 3)
-      return Failure(lib + ": " + LibraryStatusText(status));
+      return Failure(lib + ": " + LibraryStatusText(status) + (status == 2 && !reason.empty() ? ": " + reason : ""));
     if (status == 4) return Failure(lib + " has no menu named " + Cp437ToUtf8(menuName));
     return Failure(lib + ": menu " + Cp437ToUtf8(menuName) + ": " + LibraryStatusText(status != 0 ? status : 8));
   }
