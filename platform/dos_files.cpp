@@ -331,11 +331,6 @@ DosError DosOpen(const std::string& name, DosAccess access, DosHandle& handle) {
   return Install(fd, access, name, handle);
 }
 
-bool DosRegularFileStands(const std::string& name) {
-  struct stat st;
-  return stat(DosHostPath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 DosError DosProbe(const std::string& name) {
   std::string path = DosHostPath(name);
   struct stat st;

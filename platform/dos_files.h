@@ -70,10 +70,6 @@ using DosHandle = Word;
 // FIFO, device or socket) is DosAccessDenied, its kind the reason.
 DosError DosOpen(const std::string& name, DosAccess access, DosHandle& handle);
 
-// Whether a regular file stands under the name (links followed), whether or
-// not it can be opened.
-bool DosRegularFileStands(const std::string& name);
-
 // Creates a file, or empties an existing one, and opens it for reading and
 // writing.
 DosError DosCreate(const std::string& name, DosHandle& handle);

@@ -216,6 +216,23 @@ TEST_F(LibraryLockTest, AFailedLoadRemovesOnlyWhatItMade) {
   EXPECT_EQ(Slurp("OLD.LIB"), saved);
 }
 
+// A pack that runs out of space names the copy, with the system's reason,
+// and takes its partial copy away again.
+TEST_F(LibraryLockTest, APackOutOfSpaceNamesTheCopyAndRemovesIt) {
+  Menu big = Keep(BuildLarge(40));
+  WriteMenu(big, "MENUS.LIB", "A");
+  WriteMenu(big, "MENUS.LIB", "A");
+  ASSERT_EQ(MenuStatus(), 0);
+  const std::string saved = Slurp("MENUS.LIB");
+  DosFaults.diskFree = 5000;
+  PackLibrary("MENUS.LIB", "MENUS.$$$");
+  EXPECT_EQ(MenuStatus(), LibWriteError);
+  EXPECT_EQ(LibraryFailureFile(), "MENUS.$$$");
+  EXPECT_EQ(LibraryFailureReason(), "No space left on device");
+  EXPECT_FALSE(fs::exists("MENUS.$$$"));
+  EXPECT_EQ(Slurp("MENUS.LIB"), saved);
+}
+
 TEST_F(LibraryLockTest, APathTooLongIsRefusedAndTheCutNameIsLeftAlone) {
   std::string folder = ".";
   while (folder.size() < 5000) folder += "/" + std::string(200, 'd');
