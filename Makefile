@@ -69,7 +69,7 @@ bench: configure
 	cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
-# The programs, libtdms.a, its headers, CMake and pkg-config files and the
+# The programs, libtdms.a, its public headers, CMake and pkg-config files and the
 # manual pages under $(DESTDIR)$(PREFIX).
 install: all
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)

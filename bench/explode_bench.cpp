@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "effects/window_effects.h"
+#include "effects/reset.h"
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
@@ -42,15 +43,12 @@ class SleepingHost : public Host {
 
 void StartScreen(SleepingHost& host) {
   SetActiveHost(&host);
-  PcPowerOn();
-  ResetScreenSettings();
+  ResetEffects();
   // Start-up binds the standard channels to the emulated screen; the
   // report still has to reach the real one.
   std::streambuf* out = std::cout.rdbuf();
   ScreenStartup();
   std::cout.rdbuf(out);
-  InitHeap();
-  InitWindowEffects();
 }
 
 WindowDrawRec Box(int w, int h, Word delay) {

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "engine/library_format.h"
+#include "engine/library_hold.h"
 #include "engine/library_io.h"
 #include "engine/menu_model.h"
 #include "engine/replace_file.h"
+#include "engine/reset.h"
 #include "platform/dos_files.h"
 #include "screen/screen_state.h"
 #include "util/heap.h"
@@ -51,12 +53,8 @@ struct Setup {
   std::string folder;
   Menu menus[kMenus];
   Setup() {
-    InitHeap();
-    InitMenuEngine();
-    InitLibraryIo();
-    InitDosFiles();
-    ScreenWidth = 80;
-    ScreenHeight = 25;
+    ResetEngine();
+    DetectScreen();
     char tmpl[] = "/tmp/libbenchXXXXXX";
     if (!mkdtemp(tmpl)) abort();
     folder = tmpl;

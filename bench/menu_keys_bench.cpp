@@ -18,6 +18,7 @@
 #include "engine/menu_model.h"
 #include "maker/command_menu.h"
 #include "maker/maker_state.h"
+#include "maker/reset.h"
 #include "platform/pc.h"
 #include "platform/terminal_keys.h"
 #include "screen/screen.h"
@@ -38,10 +39,7 @@ Word BenchReader() {
 
 // The command menu as the maker shows it at start-up.
 bool StartCommandMenu() {
-  InitHeap();
-  PcPowerOn();
-  PcSetMouseInstalled(false);
-  ResetScreenSettings();
+  ResetMaker(PcMachine::kVga, 25, false);
   // The screen layer binds standard output to its console device; the
   // benchmark's report still goes to the real one.
   std::FILE* report = stdout;
@@ -50,11 +48,6 @@ bool StartCommandMenu() {
   stdout = report;
   std::cout.rdbuf(reportBuf);
   MouseReset();
-  InitLineEditor();
-  InitWindowEffects();
-  InitMenuEngine();
-  InitMenuChoiceDefaults();
-  InitCommandKeys();
   if (!InitMaker() || !BuildCommandMenu()) return false;
   SelectMenuItem(CommandMenu, Cmd::ItemAdd);
   MenuKeyReader = BenchReader;

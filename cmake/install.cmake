@@ -1,7 +1,8 @@
 # What make install puts under PREFIX (and DESTDIR):
 #   bin/menumaker, bin/menulib, bin/menurun
 #   lib/libtdms.a                   every layer in one static library
-#   include/tdms/<layer>/*.h        the headers, included as "engine/menu_model.h"
+#   include/tdms/<layer>/*.h        the public headers (below), included as
+#                                   "engine/menu_model.h"
 #   lib/cmake/tdms/                 find_package(tdms) -> target tdms::tdms
 #   lib/pkgconfig/tdms.pc           pkg-config --cflags --libs tdms
 #   share/man/man1, share/man/man5  the manual pages
@@ -23,9 +24,19 @@ target_include_directories(tdms INTERFACE
 set_target_properties(tdms PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 
 install(TARGETS tdms EXPORT tdmsTargets ARCHIVE DESTINATION lib)
-foreach(layer IN LISTS TDMS_LAYERS)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/${layer}/ DESTINATION include/tdms/${layer}
-          FILES_MATCHING PATTERN "*.h")
+# The public API, what a program that builds, loads and runs menus needs:
+# the menu records and their construction calls, the choice loop and its key
+# table, the start and stop of the menu screen, the library calls, and the
+# types and heap strings they use. Each includes only headers of this list
+# (tests/system/install_examples.sh compiles each on its own); the rest of
+# the tree stays internal.
+set(TDMS_PUBLIC_HEADERS
+  util/types.h util/strings.h util/command_keys.h
+  effects/window_draw.h
+  engine/menu_model.h engine/menu_choice.h engine/menu_screen.h engine/library_io.h)
+foreach(header IN LISTS TDMS_PUBLIC_HEADERS)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${CMAKE_SOURCE_DIR}/${header} DESTINATION include/tdms/${folder})
 endforeach()
 install(EXPORT tdmsTargets NAMESPACE tdms:: DESTINATION lib/cmake/tdms)
 

@@ -4,8 +4,8 @@ set(TDMS_LAYERS "")
 # program name, the highest layer it uses, entry file
 set(TDMS_PROGRAMS
   menumaker maker  programs/menumaker_main.cpp
-  menulib   engine programs/menulib_main.cpp
-  menurun   engine programs/menurun_main.cpp)
+  menulib   cli    programs/menulib_main.cpp
+  menurun   cli    programs/menurun_main.cpp)
 
 function(tdms_layer name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)

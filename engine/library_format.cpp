@@ -228,13 +228,98 @@ bool GetString(RecordSource& source, std::string& s) {
   return GetBytes(source, s.data(), len);
 }
 
+// The rules of the rebuild, record by record. Every kind drives the
+// construction calls the way a fresh build would; what a writer never
+// produces is settled here, so that damage loses as little as it can:
+//
+//   0  NewMenu with the listed exit keys. Only as the first record: a
+//      second one, or any other kind before it, is damaged (8).
+//   1  SubMenu, then the stored Right and Bottom. Under the current item
+//      when a level is open; an item that has a child already gets the new
+//      one and the old subtree is disposed. With no level open the first
+//      group is the root; a later top-level group has nothing to hang from,
+//      so it is built detached and disposed at its kind 3 (the root stays).
+//      Damaged (8): an orientation byte other than 0 or 1, nesting deeper
+//      than MaxLibraryDepth, an open submenu that has no item yet.
+//   5  the window modes of the open submenu (byte 0 is not read back);
+//      damaged (8) with none open.
+//   2  MenuItem into the open submenu; damaged (8) with none open.
+//   3  PopSublevel; with no level open it does nothing.
+//   4  the end: every level still open is closed and the menu is complete.
+//      Damaged (8) when no root was ever made.
+//   6 to 255  damaged (8).
+//
+// A stream that ends early is a read error (5), memory running out is 1.
+// After any failure the part built so far comes back with its levels all
+// closed and any detached group disposed, for the caller to dispose of.
+
+struct Rebuild {
+  Menu m = nullptr;
+  int depth = 0;                   // levels open
+  SubMenuDesc* detached = nullptr;  // an open top-level group after the root
+};
+
 enum class Step { Go, Done, Short, Damaged };
+
+// Closes every open level, disposing a detached group with its level,
+// whatever the status: the caller gets a plain tree.
+void CloseLevels(Rebuild& r) {
+  if (r.m == nullptr) return;
+  Byte status = MenuErrorCode;
+  MenuErrorCode = 0;
+  Menu build = BuildMenu;
+  BuildMenu = r.m;
+  while (r.m->Levels != nullptr) PopSublevel();
+  BuildMenu = build;
+  MenuErrorCode = status;
+  DisposeSubMenu(r.detached);
+  r.depth = 0;
+}
+
+Step ReadSubMenu(RecordSource& source, Byte recordSize, Rebuild& r) {
+  Byte rec[RecordSizeV2];
+  std::string header;
+  if (!GetBytes(source, rec, recordSize) || !GetString(source, header)) return Step::Short;
+  Menu m = r.m;
+  SubMenuDesc* parent = m->Current;
+  if (parent != nullptr && parent->CurrentItem == nullptr) return Step::Damaged;
+  if (r.depth >= MaxLibraryDepth || rec[5] > Horizontal) return Step::Damaged;
+  if (recordSize == RecordSizeV1) {
+    rec[18] = rec[14];  // disabled items take the body colour
+    rec[19] = 0;        // black shadow
+  }
+  FrameArray frame;
+  std::memcpy(frame.data(), rec + 6, 6);
+  MenuColors colors;
+  std::memcpy(&colors, rec + 12, 8);
+
+  if (parent == nullptr && m->Root != nullptr) {
+    // Built as a root of its own that the menu does not keep.
+    SubMenuDesc* root = m->Root;
+    m->Root = nullptr;
+    SubMenu(rec[0], rec[1], rec[4], MenuOrientation(rec[5]), frame, colors, header);
+    r.detached = m->Root;
+    m->Root = root;
+  } else {
+    SubMenuDesc* old = parent != nullptr ? parent->CurrentItem->Child : nullptr;
+    SubMenu(rec[0], rec[1], rec[4], MenuOrientation(rec[5]), frame, colors, header);
+    if (old != nullptr && parent->CurrentItem->Child != old) DisposeSubMenu(old);
+  }
+  if (MenuErrorCode == 0 && m->Current != parent) {
+    SubMenuDesc* s = m->Current;
+    s->Right = s->Draw.Right = rec[2];
+    s->Bottom = s->Draw.Bottom = rec[3];
+    ++r.depth;
+  }
+  return Step::Go;
+}
 
 // Handles one record whose kind byte has been read.
 Step ReadRecord(RecordSource& source, Byte kind, Byte recordSize, ItemDisplayFunc userProc,
-                Menu& m, int& depth) {
+                Rebuild& r) {
   if (kind > KindWindowModes) return Step::Damaged;
-  if ((kind == KindMenuStart) != (m == nullptr)) return Step::Damaged;
+  if ((kind == KindMenuStart) != (r.m == nullptr)) return Step::Damaged;
+  Menu m = r.m;
 
   switch (kind) {
     case KindMenuStart: {
@@ -242,38 +327,12 @@ Step ReadRecord(RecordSource& source, Byte kind, Byte recordSize, ItemDisplayFun
       if (!GetString(source, keys)) return Step::Short;
       CharSet set;
       for (char c : keys) set.Add(Byte(c));
-      m = NewMenu(set, userProc);
+      r.m = NewMenu(set, userProc);
       return Step::Go;
     }
 
-    case KindSubMenuStart: {
-      Byte rec[RecordSizeV2];
-      std::string header;
-      if (!GetBytes(source, rec, recordSize) || !GetString(source, header)) return Step::Short;
-      SubMenuDesc* parent = m->Current;
-      // A second root, nothing to hang it from, or an item that has its
-      // child already (replacing it would lose that subtree).
-      if (parent == nullptr ? m->Root != nullptr
-                            : parent->CurrentItem == nullptr || parent->CurrentItem->Child != nullptr)
-        return Step::Damaged;
-      if (depth >= MaxLibraryDepth || rec[5] > Horizontal) return Step::Damaged;
-      if (recordSize == RecordSizeV1) {
-        rec[18] = rec[14];  // disabled items take the body colour
-        rec[19] = 0;        // black shadow
-      }
-      FrameArray frame;
-      std::memcpy(frame.data(), rec + 6, 6);
-      MenuColors colors;
-      std::memcpy(&colors, rec + 12, 8);
-      SubMenu(rec[0], rec[1], rec[4], MenuOrientation(rec[5]), frame, colors, header);
-      if (MenuErrorCode == 0 && m->Current != parent) {
-        SubMenuDesc* s = m->Current;
-        s->Right = s->Draw.Right = rec[2];
-        s->Bottom = s->Draw.Bottom = rec[3];
-        ++depth;
-      }
-      return Step::Go;
-    }
+    case KindSubMenuStart:
+      return ReadSubMenu(source, recordSize, r);
 
     case KindWindowModes: {
       Byte modes[6];
@@ -301,13 +360,15 @@ Step ReadRecord(RecordSource& source, Byte kind, Byte recordSize, ItemDisplayFun
     }
 
     case KindSubMenuEnd:
-      if (m->Levels == nullptr) return Step::Damaged;
+      if (m->Levels == nullptr) return Step::Go;
       PopSublevel();
-      --depth;
+      --r.depth;
+      if (m->Levels == nullptr) DisposeSubMenu(r.detached);
       return Step::Go;
 
     case KindMenuEnd:
-      if (m->Root == nullptr || m->Levels != nullptr) return Step::Damaged;
+      if (m->Root == nullptr) return Step::Damaged;
+      CloseLevels(r);
       return Step::Done;
   }
   return Step::Damaged;
@@ -318,31 +379,21 @@ Step ReadRecord(RecordSource& source, Byte kind, Byte recordSize, ItemDisplayFun
 Menu ReadMenuStream(RecordSource& source, Byte recordSize, ItemDisplayFunc userProc) {
   if (MenuErrorCode != 0) return nullptr;
   if (recordSize != RecordSizeV1) recordSize = RecordSizeV2;
-  Menu m = nullptr;
-  int depth = 0;
+  Rebuild r;
   while (MenuErrorCode == 0) {
     Byte kind;
     if (!GetBytes(source, &kind, 1)) {
       MenuErrorCode = LibReadError;
       break;
     }
-    Step step = ReadRecord(source, kind, recordSize, userProc, m, depth);
+    Step step = ReadRecord(source, kind, recordSize, userProc, r);
     if (step == Step::Short) MenuErrorCode = LibReadError;
     if (step == Step::Damaged) MenuErrorCode = LibDamagedData;
     if (step == Step::Done) break;
   }
-  if (MenuErrorCode != 0 && m != nullptr && m->Levels != nullptr) {
-    // Close what is open so the caller gets a plain tree to dispose of.
-    Byte status = MenuErrorCode;
-    MenuErrorCode = 0;
-    Menu build = BuildMenu;
-    BuildMenu = m;
-    while (m->Levels != nullptr) PopSublevel();
-    BuildMenu = build;
-    MenuErrorCode = status;
-  }
-  ResetMenu(m);
-  return m;
+  CloseLevels(r);
+  ResetMenu(r.m);
+  return r.m;
 }
 
 }  // namespace tdms

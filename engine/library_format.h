@@ -122,14 +122,16 @@ bool GetBytes(RecordSource& source, void* data, Word count);
 
 // Rebuilds a menu from its block with the construction calls, up to and
 // including its kind 4 record. Does nothing (nil) while MenuErrorCode is
-// set. Failures: 5 when the stream ends early; 8 for damaged data (a kind
-// outside 0..5, a second kind 0, anything before kind 0, a submenu that has
-// no item to hang from, whose item has a child already, or a second root, an item or window modes with no
-// submenu open, an end with none open, a menu end before the root or with
-// submenus still open, an orientation other than 0 or 1, nesting deeper
-// than MaxLibraryDepth); 1 when memory runs out. After a failure the menu
-// built so far is returned (nil when kind 0 never came), its levels all
-// closed; the caller owns it. A complete menu ends with ResetMenu.
+// set. Failures: 5 when the stream ends early; 8 for damaged data; 1 when
+// memory runs out. The whole rule set, damage included, is listed at the
+// reader in library_format.cpp. After a failure the menu built so far is
+// returned (nil when kind 0 never came), its levels all closed; the caller
+// owns it. A complete menu ends with ResetMenu.
 Menu ReadMenuStream(RecordSource& source, Byte recordSize, ItemDisplayFunc userProc);
+
+// Reads the directory of libName: MenuOk on success, else the status it
+// would give (LibCannotOpen, LibNotALibrary or LibReadError). For tools
+// that list a library; it lives with the library calls (library_io.cpp).
+MenuStatusCode ReadLibraryDirectory(const std::string& libName, LibraryDirectory& dir, LongInt& fileSize);
 
 }  // namespace tdms

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/library_format.h"
+#include "engine/library_hold.h"
 #include "engine/replace_file.h"
 #include "platform/dos_files.h"
 #include "util/heap.h"
@@ -110,6 +112,7 @@ struct LibraryAccess {
     // looks for itself.
     if (held != nullptr && !held->open_ && exclusive) {
       missing = true;
+      DosRecallFailure(held->missing_);
       return LibCannotOpen;
     }
     if (held != nullptr && !held->open_) held = nullptr;
@@ -162,6 +165,8 @@ LibraryHold::LibraryHold(const std::string& libName, bool exclusive)
     dirRead_ = ReadDirectory(h, dir_) && DosFileSize(h, size_) == DosOk;
   } else if (!IsMissing(e)) {
     status_ = LibCannotOpen;
+  } else {
+    missing_ = DosLastFailure();
   }
   if (status_ != MenuOk && MenuErrorCode == 0) MenuErrorCode = status_;
   if (status_ == MenuOk && ActiveHold == nullptr) ActiveHold = this;
@@ -236,13 +241,13 @@ Byte LookUp(const LibraryAccess& a, const std::string& menuName, LibraryDirector
 
 bool LibraryExists(const std::string& name) { return FileExists(name); }
 
-Byte ReadLibraryDirectory(const std::string& libName, LibraryDirectory& dir, LongInt& fileSize) {
+MenuStatusCode ReadLibraryDirectory(const std::string& libName, LibraryDirectory& dir, LongInt& fileSize) {
   fileSize = 0;
   LibraryAccess a;
   bool missing = false;
   DosForgetFailure();
   if (a.Open(libName, false, false, missing) != MenuOk) return LibCannotOpen;
-  Byte status = MenuOk;
+  MenuStatusCode status = MenuOk;
   if (!ReadDirectory(a.h, dir, !a.own) || DosFileSize(a.h, fileSize) != DosOk)
     status = LibReadError;
   else if (RecordSizeOf(dir) == 0)

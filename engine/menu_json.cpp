@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/library_hold.h"
 #include "engine/library_io.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -92,21 +93,6 @@ std::string MenuJson(Menu m) {
   else
     AppendSubMenuJson(m->Root, out);
   return out + "}";
-}
-
-const char* LibraryStatusText(Byte status) {
-  switch (status) {
-    case 1: return "not enough memory";
-    case 2: return "the library cannot be opened";
-    case 3: return "not a menu library (unknown signature)";
-    case 4: return "no menu of that name";
-    case 5: return "read error: data missing or out of place";
-    case 6: return "write error";
-    case 7: return "the file cannot be created";
-    case 8: return "damaged menu data";
-    case 9: return "the library directory is full";
-  }
-  return "unknown failure";
 }
 
 // ---- the JSON text ----
@@ -713,7 +699,7 @@ int LoadHeld(LibraryHold& hold, const std::string& text, const std::string& libN
   const std::string lib = Cp437ToUtf8(libName);
   if (hold.Status() != MenuOk) {
     MenuStatus();
-    error = lib + ": " + LibraryStatusText(LibCannotOpen);
+    error = lib + ": " + MenuStatusText(MenuStatusCode(LibCannotOpen));
     return 0;
   }
   const bool existed = !hold.Missing();
@@ -722,7 +708,7 @@ int LoadHeld(LibraryHold& hold, const std::string& text, const std::string& libN
   if (existed) {
     Byte status = !hold.DirectoryRead() ? LibReadError : RecordSizeOf(dir) == 0 ? LibNotALibrary : MenuOk;
     if (status != 0) {
-      error = lib + ": " + LibraryStatusText(status);
+      error = lib + ": " + MenuStatusText(MenuStatusCode(status));
       return 0;
     }
     version = RecordSizeOf(dir) == RecordSizeV1 ? 1 : 2;
@@ -767,7 +753,7 @@ int LoadHeld(LibraryHold& hold, const std::string& text, const std::string& libN
     for (int i = 1; i <= LibEntryCount; ++i) freeEntries += EntryStateOf(dir, i) == EntryState::Free;
   }
   if (int(chosen.size()) > freeEntries) {
-    error = lib + ": " + LibraryStatusText(9) + " (" + std::to_string(freeEntries) + " free, " +
+    error = lib + ": " + MenuStatusText(LibDirectoryFull) + " (" + std::to_string(freeEntries) + " free, " +
             std::to_string(chosen.size()) + " menus to write)";
     DisposeJsonLibrary(parsed);
     return 0;
@@ -778,16 +764,16 @@ int LoadHeld(LibraryHold& hold, const std::string& text, const std::string& libN
     if (made != MenuOk) {
       DisposeJsonLibrary(parsed);
       if (made == LibCannotOpen) return -1;
-      error = lib + ": " + LibraryStatusText(made);
+      error = lib + ": " + MenuStatusText(MenuStatusCode(made));
       return 0;
     }
   }
   bool ok = true;
   for (std::size_t i = 0; ok && i < chosen.size(); ++i) {
     WriteMenu(chosen[i].menu, libName, chosen[i].name);
-    Byte status = MenuStatus();
+    MenuStatusCode status = MenuStatus();
     if (status != 0) {
-      error = lib + ": writing " + chosen[i].path + ": " + LibraryStatusText(status);
+      error = lib + ": writing " + chosen[i].path + ": " + MenuStatusText(status);
       ok = false;
     }
   }
@@ -808,7 +794,7 @@ bool LoadLibraryJson(const std::string& text, const std::string& libName, const 
     int loaded = LoadHeld(hold, text, libName, menuName, error);
     if (loaded >= 0) return loaded == 1;
   }
-  error = Cp437ToUtf8(libName) + ": " + LibraryStatusText(LibCannotOpen);
+  error = Cp437ToUtf8(libName) + ": " + MenuStatusText(MenuStatusCode(LibCannotOpen));
   return false;
 }
 

@@ -69,7 +69,4 @@ void DisposeJsonLibrary(JsonLibrary& lib);
 bool LoadLibraryJson(const std::string& text, const std::string& libName,
                      const std::string* menuName, std::string& error);
 
-// What a library status code (1 to 9) means, in words.
-const char* LibraryStatusText(Byte status);
-
 }  // namespace tdms

@@ -72,10 +72,43 @@ void InitMenuEngine() {
   BuildMenu = nullptr;
 }
 
-Byte MenuStatus() {
-  Byte status = MenuErrorCode;
+MenuStatusCode MenuStatus() {
+  const auto status = MenuStatusCode(MenuErrorCode);
   MenuErrorCode = 0;
   return status;
+}
+
+// No default: a new code must be given its words here.
+const char* MenuStatusText(MenuStatusCode status) {
+  switch (status) {
+    case MenuOk: return "no failure";
+    case MenuOutOfMemory: return "not enough memory";
+    case LibCannotOpen: return "the library cannot be opened";
+    case LibNotALibrary: return "not a menu library (unknown signature)";
+    case LibNoEntry: return "no menu of that name";
+    case LibReadError: return "read error: data missing or out of place";
+    case LibWriteError: return "write error";
+    case LibCannotCreate: return "the file cannot be created";
+    case LibDamagedData: return "damaged menu data";
+    case LibDirectoryFull: return "the library directory is full";
+  }
+  return "unknown failure";
+}
+
+bool LibraryUnusable(MenuStatusCode status) {
+  switch (status) {
+    case LibCannotOpen:
+    case LibNotALibrary: return true;
+    case MenuOk:
+    case MenuOutOfMemory:
+    case LibNoEntry:
+    case LibReadError:
+    case LibWriteError:
+    case LibCannotCreate:
+    case LibDamagedData:
+    case LibDirectoryFull: return false;
+  }
+  return false;
 }
 
 Menu NewMenu(const CharSet& exitKeys, ItemDisplayFunc userProc) {

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "effects/window_effects.h"
+#include "effects/window_draw.h"
 #include "util/types.h"
 
 namespace tdms {
@@ -118,6 +118,14 @@ enum MenuStatusCode : Byte {
   LibDirectoryFull = 9,
 };
 
+// What a status means, in words ("the library cannot be opened"), for
+// messages of programs that report it as text.
+const char* MenuStatusText(MenuStatusCode status);
+
+// The file itself cannot serve as a library (it cannot be opened, or its
+// signature is unknown), as against a fault in one menu of it.
+bool LibraryUnusable(MenuStatusCode status);
+
 // Status byte (a MenuStatusCode).
 extern Byte MenuErrorCode;
 // The menu SubMenu, MenuItem and PopSublevel act on: the result of the most
@@ -128,7 +136,7 @@ extern Menu BuildMenu;
 void InitMenuEngine();
 
 // Returns MenuErrorCode and clears it.
-Byte MenuStatus();
+MenuStatusCode MenuStatus();
 
 // A new zeroed menu holding exitKeys and userProc, made BuildMenu. Nil (and
 // BuildMenu unchanged) while the status is set; nil, status 1 and BuildMenu

@@ -6,6 +6,7 @@
 #include "engine/menu_choice.h"
 #include "engine/menu_draw.h"
 #include "engine/library_io.h"
+#include "engine/reset.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "platform/terminal_keys.h"
@@ -17,11 +18,6 @@
 namespace tdms {
 
 namespace {
-
-PcMachine MachineFor(const PictureScreen& s) {
-  if (s.mono) return s.rows == 43 ? PcMachine::kEgaMono : s.rows == 50 ? PcMachine::kVgaMono : PcMachine::kMda;
-  return s.rows == 43 ? PcMachine::kEga : PcMachine::kVga;
-}
 
 // Nth item (from 1) in list order, or nil.
 ItemDesc* NthItem(const SubMenuDesc& s, int n) {
@@ -66,15 +62,9 @@ std::string HexColour(int c) {
 
 void StartPictureScreen(const PictureScreen& screen) {
   SetActiveHost(nullptr);
-  PcPowerOn(MachineFor(screen), Byte(screen.rows));
-  PcSetMouseInstalled(false);
-  ResetScreenSettings();
-  ScreenStartup();
-  InitWindowEffects();
-  InitMenuEngine();
-  InitMenuChoiceDefaults();
-  InitMenuChoice();
-  InitCommandKeys();
+  const Byte rows = Byte(screen.rows);
+  ResetEngine(MachineFor(screen.mono, rows), rows, false);
+  StartEngine();
 }
 
 bool ParseOpenPath(const std::string& path, std::vector<OpenStep>& steps, std::string& error) {
@@ -179,8 +169,8 @@ bool PictureMenu(Menu m, const std::vector<OpenStep>& steps, const std::string& 
 
 bool PictureLibraryMenu(const std::string& libName, const std::string& menuName,
                         const PictureScreen& screen, const std::string& path,
-                        ScreenSnapshot& shot, Byte& status, std::string& error) {
-  status = 0;
+                        ScreenSnapshot& shot, MenuStatusCode& status, std::string& error) {
+  status = MenuOk;
   std::vector<OpenStep> steps;
   if (!ParseOpenPath(path, steps, error)) return false;
   StartPictureScreen(screen);

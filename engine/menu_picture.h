@@ -21,11 +21,10 @@ struct PictureScreen {
   bool mono = false;
 };
 
-// Powers on that machine with the screen layer, the window layer, the
-// menu engine and the choice loop at their start values, and no mouse.
-// Menus drawn afterwards are mapped for it (MapAttr at construction), so a
-// menu to be pictured is built or read after this call. The heap is the
-// caller's.
+// Resets the layers up to the engine (ResetEngine: a fresh heap and no file
+// open among them) on that machine, with no mouse, and starts them as a
+// program does. Menus drawn afterwards are mapped for it (MapAttr at
+// construction), so a menu to be pictured is built or read after this call.
 void StartPictureScreen(const PictureScreen& screen);
 
 // One step of an --open path: an item number (1 = the first item in list
@@ -57,7 +56,7 @@ bool PictureMenu(Menu m, const std::vector<OpenStep>& steps, const std::string& 
 // status 0 and a message when the path fails.
 bool PictureLibraryMenu(const std::string& libName, const std::string& menuName,
                         const PictureScreen& screen, const std::string& path,
-                        ScreenSnapshot& shot, Byte& status, std::string& error);
+                        ScreenSnapshot& shot, MenuStatusCode& status, std::string& error);
 
 // The screen as characters: one line per row in UTF-8, trailing blanks cut.
 std::string PictureText(const ScreenSnapshot& shot);

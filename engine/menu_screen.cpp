@@ -7,6 +7,7 @@
 #include "engine/library_io.h"
 #include "engine/menu_choice.h"
 #include "engine/menu_model.h"
+#include "engine/reset.h"
 #include "platform/dos_files.h"
 #include "platform/headless_host.h"
 #include "platform/host.h"
@@ -34,11 +35,6 @@ std::unique_ptr<HeadlessHost> gHeadlessHost;
 std::streambuf* gSavedIn = nullptr;
 std::streambuf* gSavedOut = nullptr;
 
-PcMachine MachineFor(const MenuScreenOptions& o, Byte rows) {
-  if (o.mono) return rows == 43 ? PcMachine::kEgaMono : rows == 50 ? PcMachine::kVgaMono : PcMachine::kMda;
-  return rows == 43 ? PcMachine::kEga : PcMachine::kVga;
-}
-
 void GiveStreamsBack() {
   if (gSavedIn) std::cin.rdbuf(gSavedIn);
   if (gSavedOut) std::cout.rdbuf(gSavedOut);
@@ -50,19 +46,10 @@ void GiveStreamsBack() {
 void PrepareMenuScreen(const MenuScreenOptions& o) {
   if (gState != State::Off) return;
   const Byte rows = o.rows == 43 || o.rows == 50 ? o.rows : 25;
-  PcPowerOn(MachineFor(o, rows), rows);
+  ResetEngine(MachineFor(o.mono, rows), rows);
   gSavedIn = std::cin.rdbuf();
   gSavedOut = std::cout.rdbuf();
-  // The layers, lowest first, as at program start.
-  InitHeap();
-  InitDosFiles();
-  ResetScreenSettings();
-  ScreenStartup();
-  MouseStartup();
-  InitWindowEffects();
-  InitMenuEngine();
-  InitMenuChoiceDefaults();
-  InitLibraryIo();
+  StartEngine();
   if (o.mouse && MouseFound) {
     bool mono = (VideoMode & 0xFF) == 7;
     SetMouseCursorMask(mono ? kMonoPointerScreen : kColorPointerScreen,

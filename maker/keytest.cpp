@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/terminal_keys.h"
+#include "screen/reset.h"
 #include "screen/screen.h"
 
 namespace tdms {
@@ -69,8 +70,7 @@ std::string KeyTestLine(Word w, Byte col, Byte row) {
 }
 
 int RunKeyTest() {
-  ScreenStartup();
-  MouseStartup();
+  StartScreen();
   const bool mono = (VideoMode & 0xFF) == 7;
   if (MouseFound) {
     if (mono)

@@ -1,5 +1,6 @@
 #include "maker/library_cmds.h"
 
+#include "engine/library_hold.h"
 #include "engine/library_io.h"
 #include "engine/menu_draw.h"
 #include "engine/menu_model.h"

@@ -9,6 +9,7 @@
 #include "engine/menu_choice.h"
 #include "engine/menu_draw.h"
 #include "engine/menu_model.h"
+#include "engine/reset.h"
 #include "maker/command_menu.h"
 #include "maker/commands.h"
 #include "maker/dialogs.h"
@@ -136,13 +137,11 @@ std::string MakerLeaveAnswer() {
 }
 
 int MakerMain(const std::vector<std::string>& args) {
-  // The layers, lowest first.
-  ScreenStartup();
-  MouseStartup();
+  // The layers, lowest first. The line editor's initialisation touches
+  // only its own state, so it may follow the engine's.
+  AtCommandChoice = false;
+  StartEngine();
   InitLineEditor();
-  InitWindowEffects();
-  InitMenuEngine();
-  InitMenuChoice();
 
   // Draw into a multitasker's buffer when there is one.
   DetectShadowBuffer = true;

@@ -3,6 +3,7 @@
 #include "editor/line_editor.h"
 #include "engine/menu_choice.h"
 #include "maker/commands.h"
+#include "maker/global_cmds.h"
 #include "screen/cursor.h"
 #include "screen/mouse.h"
 #include "screen/screen_state.h"
@@ -39,6 +40,26 @@ void HandOverExitKeys() {
 }
 
 }  // namespace
+
+void ResetMakerState() {
+  CommandMenu = nullptr;
+  UserMenu = nullptr;
+  RestoreDefaults();
+  CommandColors = kColorCommandColors;
+  PromptColor = kColorPromptColor;
+  FieldColor = kColorFieldColor;
+  CommandHelpRow = 0;
+  HelpLineBuffer = nullptr;
+  HelpLineBufferSize = 0;
+  SavedCursor = CursorSave{0, 0};
+  MenuWritten = MenuEmpty = QuitRequested = false;
+  CommandExitKeys = CommandExitKeysAsBuilt();
+  ReadLibraryName.clear();
+  WriteLibraryName.clear();
+  SavedCommandPath = SavedUserPath = nullptr;
+  SavedUserDelay = 0;
+  SoftCursorMasks = MouseCursorMasks{0, 0};
+}
 
 bool MonochromeScreen() {
   Byte mode = Byte(VideoMode & 0xFF);

@@ -173,6 +173,11 @@ extern LevelNode* SavedUserPath;
 extern Word SavedUserDelay;          // user's delay while drawn without it
 extern MouseCursorMasks SoftCursorMasks;
 
+// The state above at its start values, as when the program is loaded
+// (ResetMaker calls it). What the menus and the help row buffer hold is the
+// caller's to free first.
+void ResetMakerState();
+
 // True when the adapter shows monochrome: mode 2 or 7 without an InColor
 // card.
 bool MonochromeScreen();

@@ -7,9 +7,11 @@
 
 #include "maker/keytest.h"
 #include "maker/maker_main.h"
+#include "maker/reset.h"
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "platform/terminal_host.h"
+#include "util/options.h"
 
 namespace {
 
@@ -44,80 +46,47 @@ struct Options {
   std::vector<std::string> args;
 };
 
-// 0 to run, otherwise the exit code (after help, version or an error).
-int ParseOptions(int argc, char** argv, Options& o, bool& done) {
-  done = false;
-  bool optionsEnd = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (optionsEnd || a.size() < 2 || a[0] != '-') {
-      o.args.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      optionsEnd = true;
-    } else if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      done = true;
-      return 0;
-    } else if (a == "--version" || a == "-V") {
-      std::fputs(kVersion, stdout);
-      done = true;
-      return 0;
-    } else if (a == "--mono") {
-      o.mono = true;
-    } else if (a == "--keytest") {
-      o.keytest = true;
-    } else if (a == "--rows" || a.rfind("--rows=", 0) == 0) {
-      std::string v;
-      if (a == "--rows") {
-        if (i + 1 >= argc) {
-          std::fputs("menumaker: --rows needs a value: 25, 43 or 50\n", stderr);
-          done = true;
-          return 2;
-        }
-        v = argv[++i];
-      } else {
-        v = a.substr(7);
-      }
-      if (v != "25" && v != "43" && v != "50") {
-        std::fprintf(stderr, "menumaker: --rows takes 25, 43 or 50, not '%s'\n", v.c_str());
-        done = true;
-        return 2;
-      }
-      o.rows = std::stoi(v);
-    } else {
-      std::fprintf(stderr, "menumaker: unknown option '%s' (see menumaker --help)\n", a.c_str());
-      done = true;
-      return 2;
-    }
-  }
-  if (o.args.size() > 2) {
-    std::fputs("menumaker: too many arguments: a library and at most one menu name "
-               "(see menumaker --help)\n", stderr);
-    done = true;
-    return 2;
-  }
-  return 0;
+enum OptionId { kRows, kMono, kKeytest };
+constexpr tdms::OptionDef kOptions[] = {{"--rows", true}, {"--mono"}, {"--keytest"}};
+
+int Error(const std::string& text) {
+  std::fprintf(stderr, "menumaker: %s\n", text.c_str());
+  return 2;
 }
 
-// The machine that shows the chosen layout: 43 rows is the EGA's 8x8 layout,
-// 50 rows the VGA's.
-tdms::PcMachine MachineFor(const Options& o) {
-  using tdms::PcMachine;
-  if (o.mono) return o.rows == 43 ? PcMachine::kEgaMono : o.rows == 50 ? PcMachine::kVgaMono : PcMachine::kMda;
-  return o.rows == 43 ? PcMachine::kEga : PcMachine::kVga;
+// -1 to run, otherwise the exit code (after help, version or an error).
+int ParseOptions(int argc, char** argv, Options& o) {
+  using tdms::OptionWord;
+  for (const OptionWord& w : tdms::ReadOptions(argc, argv, kOptions, false)) {
+    switch (w.kind) {
+      case OptionWord::Argument: o.args.push_back(w.value); break;
+      case OptionWord::Help: std::fputs(kUsage, stdout); return 0;
+      case OptionWord::Version: std::fputs(kVersion, stdout); return 0;
+      case OptionWord::Unknown: return Error("unknown option '" + w.name + "' (see menumaker --help)");
+      case OptionWord::MissingValue: return Error("--rows needs a value: 25, 43 or 50");
+      case OptionWord::Option:
+        if (w.option == kMono) o.mono = true;
+        if (w.option == kKeytest) o.keytest = true;
+        if (w.option != kRows) break;
+        if (w.value != "25" && w.value != "43" && w.value != "50")
+          return Error("--rows takes 25, 43 or 50, not '" + w.value + "'");
+        o.rows = std::stoi(w.value);
+        break;
+    }
+  }
+  if (o.args.size() > 2)
+    return Error("too many arguments: a library and at most one menu name (see menumaker --help)");
+  return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
-  bool done = false;
-  int rc = ParseOptions(argc, argv, o, done);
-  if (done) return rc;
+  int rc = ParseOptions(argc, argv, o);
+  if (rc >= 0) return rc;
 
-  tdms::PcPowerOn(MachineFor(o), tdms::Byte(o.rows));
+  tdms::ResetMaker(tdms::MachineFor(o.mono, tdms::Byte(o.rows)), tdms::Byte(o.rows));
   tdms::TerminalHost host;
   std::string error;
   if (!host.Start(error)) {

@@ -24,7 +24,93 @@ std::string Cut(std::string s) {
   return s;
 }
 
+void AppendByteEscape(Byte b, std::string& out) {
+  out += "\\x";
+  out += char("0123456789abcdef"[b >> 4]);
+  out += char("0123456789abcdef"[b & 0x0F]);
+}
+
+// Length of the well-formed UTF-8 sequence at text[i] (2 to 4), 0 when the
+// bytes there are not one; cp gets its code point.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t& cp) {
+  const Byte b = Byte(text[i]);
+  std::size_t n;
+  Byte lo = 0x80, hi = 0xBF;  // bounds of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;  // no overlong forms
+    if (b == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() - i < n) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    const Byte c = Byte(text[i + k]);
+    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  return n;
+}
+
+// Characters that are valid UTF-8 but act on the terminal or the line: the
+// C1 controls, the line and paragraph separators, and the marks that turn
+// the direction of the text round (a name could show as another).
+bool UnsafeCodePoint(char32_t cp) {
+  return (cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 || cp == 0x200E ||
+         cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) ||
+         cp == 0x061C;
+}
+
 }  // namespace
+
+std::string EscapeForMessage(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Byte b = Byte(text[i]);
+    if (b >= 0x80) {
+      char32_t cp = 0;
+      const std::size_t n = Utf8SequenceAt(text, i, cp);
+      if (n == 0) {
+        AppendByteEscape(b, out);
+        ++i;
+      } else {
+        const bool unsafe = UnsafeCodePoint(cp);
+        for (std::size_t k = 0; k < n; ++k) {
+          if (unsafe)
+            AppendByteEscape(Byte(text[i + k]), out);
+          else
+            out += text[i + k];
+        }
+        i += n;
+      }
+      continue;
+    }
+    if (b == '\\')
+      out += "\\\\";
+    else if (b == '\n')
+      out += "\\n";
+    else if (b == '\t')
+      out += "\\t";
+    else if (b == '\r')
+      out += "\\r";
+    else if (b < 0x20 || b == 0x7F)
+      AppendByteEscape(b, out);
+    else
+      out += char(b);
+    ++i;
+  }
+  return out;
+}
 
 Byte Upcase(Byte ch) {
   if (ch >= 'a' && ch <= 'z') return Byte(ch - 0x20);

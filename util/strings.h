@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "util/types.h"
 
@@ -58,5 +59,16 @@ std::string ForceExtension(const std::string& name, const std::string& ext);
 std::string PathDefaultExtension(const std::string& path, const std::string& ext);
 std::string PathForceExtension(const std::string& path, const std::string& ext);
 std::string UpcasePath(const std::string& path);
+// Text from outside (file and folder names, JSON member names and strings,
+// menu names, command-line words) made safe to put in a one-line message:
+// nothing in it can end the line or reach the terminal as a command. A
+// backslash becomes \\; tab, line feed and carriage return become \t, \n,
+// \r; every other byte of a control character (C0, DEL, the C1 controls
+// U+0080..U+009F), of a Unicode line or paragraph separator or direction
+// override, and every byte that is not part of well-formed UTF-8 becomes
+// \xHH (two lower-case hex digits). All else, printable ASCII and valid
+// UTF-8, is kept. Each escape stands for exactly one byte (or a backslash),
+// so the original can always be told from the message.
+std::string EscapeForMessage(std::string_view text);
 
 }  // namespace tdms

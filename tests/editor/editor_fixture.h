@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/line_editor.h"
+#include "editor/reset.h"
 #include "platform/headless_host.h"
 #include "platform/pc.h"
 #include "platform/terminal_keys.h"
@@ -27,11 +28,8 @@ class EditorFixture : public ::testing::Test {
   static constexpr Byte kFieldCol = kCol + 6;
 
   void SetUp() override {
-    PcPowerOn();
-    ResetScreenSettings();
+    ResetEditor();
     ScreenStartup();
-    InitCommandKeys();
-    InitLineEditor();
   }
 
   // Runs body under the host; fails the test unless it returned by itself

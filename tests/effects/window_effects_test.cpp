@@ -2,6 +2,7 @@
 // that records the screen and the speaker at every pause shows which stage
 // rectangles the animations draw and in what order.
 #include "effects/window_effects.h"
+#include "effects/reset.h"
 
 #include <gtest/gtest.h>
 
@@ -71,11 +72,8 @@ class WindowEffectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetActiveHost(&camera_);
-    PcPowerOn();
-    ResetScreenSettings();
+    ResetEffects();
     ScreenStartup();
-    InitHeap();
-    InitWindowEffects();
     Fill(kBackground);
     camera_.shots.clear();
   }

@@ -239,45 +239,141 @@ TEST_F(LibraryFormatTest, HeadersAndFramesAreDerivedAsConstructionDoes) {
   EXPECT_EQ(child->Draw.ShadowMode, 1);
 }
 
-TEST_F(LibraryFormatTest, DamagedStreamsGiveTheirStatusAndThePartBuilt) {
-  const std::string item = K2(1, 1, 1, "i", "");
+// The shape of a rebuilt tree: a submenu is its items in brackets, an item
+// its key followed by its child; "!" marks a submenu whose current item is
+// not its first, "nil" no menu, "-" a menu without a root.
+void ShapeOf(const SubMenuDesc* s, std::string& out) {
+  out += s->CurrentItem == s->FirstItem ? "(" : "!(";
+  for (const ItemDesc* it = s->FirstItem; it != nullptr; it = it->Next) {
+    if (it != s->FirstItem) out += " ";
+    out += std::to_string(it->Key);
+    if (it->Child != nullptr) ShapeOf(it->Child, out);
+  }
+  out += ")";
+}
+
+std::string ShapeOf(Menu m) {
+  if (m == nullptr) return "nil";
+  if (m->Root == nullptr) return "-";
+  std::string out;
+  ShapeOf(m->Root, out);
+  return out;
+}
+
+// Minimal streams: S opens a group (kind 1 and its kind 5), I(n) is an item
+// of key n.
+const std::string S = Open();
+std::string I(LongInt key) { return K2(1, 1, key, "i", ""); }
+
+struct RuleCase {
+  const char* what;
+  std::string bytes;  // after the kind 0 record unless noted
+  Byte status;
+  const char* shape;
+};
+
+const std::vector<RuleCase>& RuleCases() {
+  static const std::vector<RuleCase> cases = {
+      // Rebuilt as the construction calls would.
+      {"the menu end closes open groups", S + I(1) + K4, 0, "(1)"},
+      {"the menu end closes nested groups", S + I(1) + S + I(2) + K4, 0, "(1(2))"},
+      {"a group end with no level open does nothing", S + I(1) + K3 + K3 + K4, 0, "(1)"},
+      {"a stray end before the root", K3 + S + I(1) + K3 + K4, 0, "(1)"},
+      {"a second top-level group is dropped", S + I(1) + K3 + S + I(2) + K3 + K4, 0, "(1)"},
+      {"a dropped group with children of its own",
+       S + I(1) + K3 + S + I(2) + S + I(3) + K3 + I(4) + K3 + K4, 0, "(1)"},
+      {"a dropped group still open at the end", S + I(1) + K3 + S + I(2) + S + I(3) + K4, 0, "(1)"},
+      {"two dropped groups", S + I(1) + K3 + S + I(2) + K3 + S + I(3) + K3 + K4, 0, "(1)"},
+      {"a second child replaces the first",
+       S + I(1) + S + I(2) + K3 + S + I(3) + K3 + K3 + K4, 0, "(1(3))"},
+      {"a replaced child takes its subtree along",
+       S + I(1) + S + I(2) + S + I(3) + K3 + K3 + S + I(4) + K3 + K3 + K4, 0, "(1(4))"},
+      {"a replacement under the later of two items",
+       S + I(1) + I(2) + S + I(3) + K3 + S + I(4) + I(5) + K3 + K3 + K4, 0, "(1 2(4 5))"},
+      // Damaged: status 8 and the part built.
+      {"kind outside 0..5", "\x06", 8, "-"},
+      {"kind 255", S + "\xFF", 8, "()"},
+      {"second menu start", K0(), 8, "-"},
+      {"window modes with no submenu", K5(1, 0, 0, 0, 1), 8, "-"},
+      {"item with no submenu", I(1), 8, "-"},
+      {"item after the root was closed", S + I(1) + K3 + I(2) + K4, 8, "(1)"},
+      {"menu end before the root", K4, 8, "-"},
+      {"menu end after only stray ends", K3 + K4, 8, "-"},
+      {"a child with no item to hang from", S + S + K3 + K3 + K4, 8, "()"},
+      {"orientation 2", K1(1, 1, 1, 1, 0, 2, kDouble, kColorsA, "") + K3 + K4, 8, "-"},
+      {"orientation 2 in a child",
+       S + I(1) + K1(1, 1, 1, 1, 0, 2, kDouble, kColorsA, "") + K3 + K3 + K4, 8, "(1)"},
+      // Short: status 5 and the part built.
+      {"end inside a submenu record", S.substr(0, 9), 5, "-"},
+      {"end inside a header", K1(1, 1, 1, 1, 0, 0, kDouble, kColorsA, "abc").substr(0, 22), 5, "-"},
+      {"end inside window modes", S.substr(0, S.size() - 2), 5, "()"},
+      {"end inside an item name", S + K2(1, 1, 1, "name", "").substr(0, 9), 5, "()"},
+      {"end before the menu end", S + I(1) + K3, 5, "(1)"},
+      {"end inside a dropped group", S + I(1) + K3 + S + I(2), 5, "(1)"},
+      {"end after a replacing child", S + I(1) + S + I(2) + K3 + S + I(3), 5, "(1(3))"},
+  };
+  return cases;
+}
+
+TEST_F(LibraryFormatTest, RebuildRulesGiveTheirStatusTreeAndFreeEverything) {
+  for (const RuleCase& c : RuleCases()) {
+    MemorySource src(K0() + c.bytes);
+    Menu m = ReadMenuStream(src.source, RecordSizeV2, nullptr);
+    EXPECT_EQ(MenuStatus(), c.status) << c.what;
+    EXPECT_EQ(ShapeOf(m), c.shape) << c.what;
+    ASSERT_NE(m, nullptr) << c.what;
+    EXPECT_EQ(m->Levels, nullptr) << c.what << ": levels left open";
+    EXPECT_EQ(m->Current, nullptr) << c.what;
+    DisposeMenu(m);
+    EXPECT_EQ(HeapBlocksInUse(), 0) << c.what << ": leaked";
+  }
+}
+
+TEST_F(LibraryFormatTest, StreamsBeforeTheMenuStartAreDamagedWithNoMenu) {
   struct Case {
     const char* what;
     std::string bytes;
     Byte status;
-    bool menu;  // a (partial) menu comes back
   } cases[] = {
-      {"empty", "", 5, false},
-      {"submenu before the menu", Open() + K3 + K4, 8, false},
-      {"menu end before the menu", K4, 8, false},
-      {"item before the menu", item, 8, false},
-      {"kind outside 0..5", K0() + "\x06", 8, true},
-      {"kind 255", K0() + Open() + "\xFF", 8, true},
-      {"second menu start", K0() + K0(), 8, true},
-      {"window modes with no submenu", K0() + K5(1, 0, 0, 0, 1), 8, true},
-      {"item with no submenu", K0() + item, 8, true},
-      {"submenu end with none open", K0() + K3, 8, true},
-      {"menu end before the root", K0() + K4, 8, true},
-      {"menu end with a submenu open", K0() + Open() + item + K4, 8, true},
-      {"a second root", K0() + Open() + item + K3 + Open() + K3 + K4, 8, true},
-      {"a child with no item to hang from", K0() + Open() + Open() + K3 + K3 + K4, 8, true},
-      {"a second child for one item",
-       K0() + Open() + item + Open() + item + K3 + Open() + item + K3 + K3 + K4, 8, true},
-      {"orientation 2", K0() + K1(1, 1, 1, 1, 0, 2, kDouble, kColorsA, "") + K3 + K4, 8, true},
-      {"end inside the exit keys", std::string("\x00\x05\x01", 3), 5, false},
-      {"end inside a submenu record", K0() + Open().substr(0, 9), 5, true},
-      {"end inside a header", K0() + K1(1, 1, 1, 1, 0, 0, kDouble, kColorsA, "abc").substr(0, 22), 5, true},
-      {"end inside window modes", K0() + Open().substr(0, Open().size() - 2), 5, true},
-      {"end inside an item name", K0() + Open() + K2(1, 1, 1, "name", "").substr(0, 9), 5, true},
-      {"end before the menu end", K0() + Open() + item + K3, 5, true},
+      {"empty", "", 5},
+      {"submenu before the menu", Open() + K3 + K4, 8},
+      {"menu end before the menu", K4, 8},
+      {"group end before the menu", K3 + K0() + Open() + K3 + K4, 8},
+      {"item before the menu", K2(1, 1, 1, "i", ""), 8},
+      {"end inside the exit keys", std::string("\x00\x05\x01", 3), 5},
   };
   for (const Case& c : cases) {
-    Byte status = 99;
-    Menu m = Read(c.bytes, RecordSizeV2, &status);
-    EXPECT_EQ(status, c.status) << c.what;
-    EXPECT_EQ(m != nullptr, c.menu) << c.what;
-    if (m != nullptr) {
-      EXPECT_EQ(m->Levels, nullptr) << c.what << ": levels left open";
+    MemorySource src(c.bytes);
+    EXPECT_EQ(ReadMenuStream(src.source, RecordSizeV2, nullptr), nullptr) << c.what;
+    EXPECT_EQ(MenuStatus(), c.status) << c.what;
+    EXPECT_EQ(HeapBlocksInUse(), 0) << c.what;
+  }
+}
+
+// Whichever allocation fails, the streams that drop or replace a group
+// free all they made: the dropped group, the replaced child, the new one.
+TEST_F(LibraryFormatTest, RunningOutOfMemoryInTheRebuildRulesLeaksNothing) {
+  for (const RuleCase& c : RuleCases()) {
+    if (c.status != 0) continue;
+    const std::string bytes = K0() + c.bytes;
+    LongInt before = HeapAllocCalls();
+    {
+      MemorySource src(bytes);
+      DisposeMenu(ReadMenuStream(src.source, RecordSizeV2, nullptr));
+    }
+    ASSERT_EQ(MenuStatus(), 0) << c.what;
+    LongInt needed = HeapAllocCalls() - before;
+    for (LongInt n = 1; n <= needed; ++n) {
+      HeapFailAfter(n);
+      MemorySource src(bytes);
+      Menu m = ReadMenuStream(src.source, RecordSizeV2, nullptr);
+      HeapFailAfter(0);
+      EXPECT_EQ(MenuStatus(), 1) << c.what << ", allocation " << n;
+      if (m != nullptr) {
+        EXPECT_EQ(m->Levels, nullptr) << c.what << ", allocation " << n;
+      }
+      DisposeMenu(m);
+      EXPECT_EQ(HeapBlocksInUse(), 0) << c.what << ", allocation " << n << " leaked";
     }
   }
 }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/library_test_util.h"
+#include "engine/menu_json.h"
+#include "engine/module_state.h"
 
 namespace tdms::libtest {
 namespace {
@@ -440,6 +442,32 @@ TEST_F(LibraryIoTest, ReadingPassesTheDisplayHookOn) {
   Menu back = Keep(ReadMenu("h.lib", "a", hook));
   ASSERT_EQ(MenuStatus(), 0);
   EXPECT_EQ(back->UserProc, hook);
+}
+
+// A read after the engine's reset rebuilds the menu as the first read did,
+// whatever the run between them changed.
+TEST_F(LibraryIoTest, AReadAfterAResetRebuildsTheSameMenu) {
+  Menu m = BuildSample();
+  WriteMenu(m, "SAMPLE.LIB", "100");
+  ASSERT_EQ(MenuStatus(), 0);
+  DisposeMenu(m);
+  const std::string started = state::UpToEngine();
+  Menu a = ReadMenu("SAMPLE.LIB", "100", nullptr);
+  ASSERT_EQ(MenuStatus(), 0);
+  const std::string first = MenuJson(a);
+  DisposeMenu(a);
+  ScreenWidth = 30;
+  ScreenHeight = 10;
+  LibRecordSize = 0;
+  MenuErrorCode = 2;
+  FileMessage = [](const std::string&) {};
+  ResetEngine();
+  DetectScreen();
+  EXPECT_EQ(state::UpToEngine(), started);
+  Menu b = ReadMenu("SAMPLE.LIB", "100", nullptr);
+  EXPECT_EQ(MenuStatus(), 0);
+  EXPECT_EQ(MenuJson(b), first);
+  DisposeMenu(b);
 }
 
 }  // namespace

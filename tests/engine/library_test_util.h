@@ -15,9 +15,11 @@
 
 #include "common/scratch_folder.h"
 #include "engine/library_format.h"
+#include "engine/library_hold.h"
 #include "engine/library_io.h"
 #include "engine/menu_model.h"
 #include "engine/replace_file.h"
+#include "engine/reset.h"
 #include "platform/dos_files.h"
 #include "screen/screen_state.h"
 #include "util/heap.h"
@@ -199,13 +201,10 @@ struct MemorySource {
 class LibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitHeap();
-    InitMenuEngine();
-    InitLibraryIo();
-    InitDosFiles();
-    InitReplaceFile();
-    ScreenWidth = 80;
-    ScreenHeight = 25;
+    // Menus are rebuilt for the screen the maker starts on, as menulib
+    // rebuilds them.
+    ResetEngine();
+    DetectScreen();
     ASSERT_TRUE(scratch_.Enter("menulib"));
   }
 

@@ -10,6 +10,7 @@
 #include "effects/window_effects.h"
 #include "engine/menu_draw.h"
 #include "engine/menu_model.h"
+#include "engine/reset.h"
 #include "platform/headless_host.h"
 #include "platform/pc.h"
 #include "platform/terminal_keys.h"
@@ -74,16 +75,8 @@ void RecordHelp(Byte code, void* data, Word index) {
 class MenuChoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitHeap();
-    PcPowerOn();
-    PcSetMouseInstalled(false);
-    ResetScreenSettings();
-    ScreenStartup();
-    MouseReset();
-    InitWindowEffects();
-    InitMenuEngine();
-    InitMenuChoiceDefaults();
-    InitCommandKeys();
+    ResetEngine(PcMachine::kVga, 25, false);
+    StartEngine();
     MenuKeyReader = ScriptReader;
     MenuItemHook = RecordHook;
     gScript.clear();

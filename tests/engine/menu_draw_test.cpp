@@ -13,6 +13,7 @@
 #include "effects/window_effects.h"
 #include "engine/menu_choice.h"
 #include "engine/menu_model.h"
+#include "engine/reset.h"
 #include "platform/headless_host.h"
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -55,13 +56,9 @@ class MenuDrawTest : public ::testing::Test {
 
   void PowerOn(PcMachine machine) {
     SetActiveHost(&clock_);
-    PcPowerOn(machine);
-    ResetScreenSettings();
+    // The mouse driver is there, but left to the tests of the pointer.
+    ResetEngine(machine);
     ScreenStartup();
-    InitHeap();
-    InitWindowEffects();
-    InitMenuEngine();
-    InitMenuChoiceDefaults();
     gHookKeys.clear();
     Patterned();
   }

@@ -1,4 +1,5 @@
 #include "engine/menu_model.h"
+#include "engine/reset.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,8 @@ constexpr MenuColors kColors = {0x1F, 0x1E, 0x17, 0x70, 0x1C, 0x30, 0x18, 0x08};
 class MenuModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitHeap();
-    InitMenuEngine();
-    InitWindowEffects();
-    ScreenWidth = 80;
-    ScreenHeight = 25;
+    ResetEngine();
+    DetectScreen();
   }
   void TearDown() override {
     MenuStatus();
@@ -35,6 +33,38 @@ class MenuModel : public ::testing::Test {
     InitHeap();
   }
 };
+
+// Each status keeps its stored value and has its own words; only the file
+// as a whole being no library counts as unusable.
+TEST(MenuStatusTest, ValuesWordsAndUnusableLibraries) {
+  struct Case {
+    MenuStatusCode code;
+    int value;
+    const char* text;
+    bool unusable;
+  };
+  const Case cases[] = {
+      {MenuOk, 0, "no failure", false},
+      {MenuOutOfMemory, 1, "not enough memory", false},
+      {LibCannotOpen, 2, "the library cannot be opened", true},
+      {LibNotALibrary, 3, "not a menu library (unknown signature)", true},
+      {LibNoEntry, 4, "no menu of that name", false},
+      {LibReadError, 5, "read error: data missing or out of place", false},
+      {LibWriteError, 6, "write error", false},
+      {LibCannotCreate, 7, "the file cannot be created", false},
+      {LibDamagedData, 8, "damaged menu data", false},
+      {LibDirectoryFull, 9, "the library directory is full", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(int(c.code), c.value) << c.text;
+    EXPECT_STREQ(MenuStatusText(c.code), c.text);
+    EXPECT_EQ(LibraryUnusable(c.code), c.unusable) << c.text;
+    MenuErrorCode = Byte(c.value);
+    EXPECT_EQ(MenuStatus(), c.code);
+    EXPECT_EQ(MenuErrorCode, 0);
+  }
+  EXPECT_STREQ(MenuStatusText(MenuStatusCode(10)), "unknown failure");
+}
 
 // Checks the invariants of a menu and counts the heap blocks it owns.
 struct TreeCheck {

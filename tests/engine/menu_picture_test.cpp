@@ -13,6 +13,7 @@
 #include "engine/library_io.h"
 #include "engine/menu_model.h"
 #include "library_test_util.h"
+#include "module_state.h"
 #include "screen/screen.h"
 
 namespace tdms {
@@ -76,7 +77,7 @@ class MenuPictureTest : public libtest::LibraryTest {
 
   ScreenSnapshot Picture(const std::string& path, PictureScreen screen = {}) {
     ScreenSnapshot shot;
-    Byte status = 0;
+    MenuStatusCode status = MenuOk;
     std::string error;
     EXPECT_TRUE(PictureLibraryMenu("DEMO.LIB", "100", screen, path, shot, status, error))
         << error << " status " << int(status);
@@ -85,7 +86,7 @@ class MenuPictureTest : public libtest::LibraryTest {
 
   std::string PathError(const std::string& path) {
     ScreenSnapshot shot;
-    Byte status = 0;
+    MenuStatusCode status = MenuOk;
     std::string error;
     EXPECT_FALSE(PictureLibraryMenu("DEMO.LIB", "100", {}, path, shot, status, error));
     EXPECT_EQ(status, 0);
@@ -162,7 +163,7 @@ TEST_F(MenuPictureTest, AStepThatNamesNothingIsRejectedByName) {
 TEST_F(MenuPictureTest, AMissingMenuGivesTheLibraryStatus) {
   WriteFixture();
   ScreenSnapshot shot;
-  Byte status = 0;
+  MenuStatusCode status = MenuOk;
   std::string error;
   EXPECT_FALSE(PictureLibraryMenu("DEMO.LIB", "NONE", {}, "", shot, status, error));
   EXPECT_EQ(status, 4);
@@ -213,6 +214,27 @@ TEST_F(MenuPictureTest, TextCutsTrailingBlanksAndKeepsEveryRow) {
   EXPECT_EQ(lines, 25);
   EXPECT_EQ(text.find(" \n"), std::string::npos);
   EXPECT_EQ(PictureText(Picture("", {43, false})).size() - text.size(), 18u);
+}
+
+// A picture starts every layer it uses afresh, whatever the one before it
+// or the caller left behind.
+TEST_F(MenuPictureTest, ASecondPictureStartsFromTheSameStateAsTheFirst) {
+  WriteFixture();
+  const std::string first = PictureAnsi(Picture("2.3"), false);
+  StartPictureScreen({});
+  const std::string started = state::UpToEngine();
+  ColorMapping = false;
+  FrameChars.fill('*');
+  CurrentAttr = 0x4F;
+  DefaultShadowMode = 0;
+  MenuKeyArray.fill(0);
+  MenuHideCursor = false;
+  ScreenWidth = 40;
+  ScreenHeight = 12;
+  LibRecordSize = 0;
+  StartPictureScreen({});
+  EXPECT_EQ(state::UpToEngine(), started);
+  EXPECT_EQ(PictureAnsi(Picture("2.3"), false), first);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/library_format.h"
 #include "engine/library_io.h"
 #include "engine/menu_model.h"
+#include "engine/reset.h"
 #include "platform/dos_files.h"
 #include "screen/screen_state.h"
 #include "util/heap.h"
@@ -97,12 +98,8 @@ std::string Folder() {
 }
 
 void Start() {
-  InitHeap();
-  InitMenuEngine();
-  InitLibraryIo();
-  InitDosFiles();
-  ScreenWidth = 80;
-  ScreenHeight = 25;
+  ResetEngine();
+  DetectScreen();
 }
 
 void ReadEveryEntry(const std::string& lib) {

@@ -64,8 +64,7 @@ class DialogsColours : public DialogsTest,
                        public ::testing::WithParamInterface<PromptColourCase> {};
 
 TEST_P(DialogsColours, NumberPromptAndFieldInThePromptColours) {
-  PcPowerOn(GetParam().machine);
-  PcSetMouseInstalled(true);
+  ResetMaker(GetParam().machine);
   ToDelay();
   host.Key(keys::kEnter);
   ExpectField("10", GetParam().attr);

@@ -509,8 +509,7 @@ TEST_F(GlobalCmdsTest, DefaultOrientationShowsTheNewValueAsSoonAsTheCommandEnds)
 }
 
 TEST_F(GlobalCmdsTest, MapTogglesTheMonochromeLook) {
-  PcPowerOn(PcMachine::kMda);
-  PcSetMouseInstalled(true);
+  ResetMaker(PcMachine::kMda);
   OpenDefaults();
   Expect([&] {
     EXPECT_EQ(host.AttrAt(1, 2), 0x0E);   // the user's frame, raw

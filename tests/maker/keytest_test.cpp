@@ -1,4 +1,5 @@
 #include "maker/keytest.h"
+#include "maker/reset.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,7 @@ std::string Trim(std::string s) {
 class KeyTestScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    PcPowerOn();
-    ResetScreenSettings();
+    ResetMaker();
   }
   HeadlessHost host;
 };

@@ -53,12 +53,8 @@ class LibraryCmdsTest : public MakerTest {
  protected:
   void SetUp() override {
     MakerTest::SetUp();
-    InitDosFiles();
-    InitLibraryIo();
-    InitReplaceFile();
     // Boxes built before the maker starts are cut at the screen's edges.
-    ScreenWidth = 80;
-    ScreenHeight = 25;
+    DetectScreen();
     ASSERT_TRUE(scratch_.Enter("makerlib"));
   }
 

@@ -355,7 +355,7 @@ TEST_F(LibraryCmdsTest, ThePictureOfAWrittenLibraryIsWhatTheMakerShowed) {
   QuitAndExpectExit();
 
   ScreenSnapshot shot;
-  Byte status = 0;
+  MenuStatusCode status = MenuOk;
   std::string error;
   ASSERT_TRUE(PictureLibraryMenu("PIC.LIB", "100", PictureScreen{}, "", shot, status, error))
       << error << " (status " << int(status) << ")";

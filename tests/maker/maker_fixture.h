@@ -45,14 +45,7 @@ inline std::string Rep(const std::string& glyph, int n) {
 class MakerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitHeap();
-    PcPowerOn();
-    PcSetMouseInstalled(true);
-    ResetScreenSettings();
-    ResetScreenWriteSettings();
-    ResetMouseSettings();
-    InitMenuChoiceDefaults();
-    InitCommandKeys();
+    ResetMaker();
   }
   void TearDown() override {
     HeapFailAfter(0);

@@ -91,8 +91,7 @@ class MakerStartUpKinds : public MakerMainTest,
 
 TEST_P(MakerStartUpKinds, ColoursAndPointer) {
   const ScreenKindCase& c = GetParam();
-  PcPowerOn(c.machine);
-  PcSetMouseInstalled(c.mouse);
+  ResetMaker(c.machine, 25, c.mouse);
   Expect([&] {
     EXPECT_TRUE(AttrRun(7, 6, 26, c.frame));
     EXPECT_TRUE(AttrRun(27, 6, 55, c.header));
@@ -170,7 +169,7 @@ TEST_F(MakerMainTest, CommandMenuCastsBlockShadows) {
 }
 
 TEST_F(MakerMainTest, QuitOnA50RowScreenStillLeavesTheCursorOnRow25) {
-  PcPowerOn(PcMachine::kVga, 50);
+  ResetMaker(PcMachine::kVga, 50);
   Expect([&] { EXPECT_TRUE(HelpRowIs(" Add a new item to the current submenu", 50)); });
   QuitAndExpectExit();
   EXPECT_EQ(host.CursorRow(), 25);

@@ -12,6 +12,7 @@
 #include "engine/menu_model.h"
 #include "maker/command_menu.h"
 #include "maker/maker_state.h"
+#include "maker/reset.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/screen_state.h"
@@ -21,21 +22,11 @@
 
 namespace tdms {
 
-// Powers on the given machine and starts the layers below the maker in
-// their start-up order, without the maker itself.
+// Resets everything on the given machine and starts the layers below the
+// maker as the program does, without the maker itself.
 inline void StartLayers(PcMachine machine, Byte rows = 25, bool mouse = true) {
-  InitHeap();
-  PcPowerOn(machine, rows);
-  PcSetMouseInstalled(mouse);
-  ResetScreenSettings();
-  ScreenStartup();
-  MouseReset();
-  InitLineEditor();
-  InitWindowEffects();
-  InitMenuEngine();
-  InitMenuChoiceDefaults();
-  InitMenuChoice();
-  InitCommandKeys();
+  ResetMaker(machine, rows, mouse);
+  StartEngine();
 }
 
 // Frees what the maker's start-up built.

@@ -362,11 +362,8 @@ TEST_F(DragTest, TheBoxItselfDecidesTheStep) {
 }
 
 TEST(ShiftSubmenu, EachPartOnItsOwnForEveryDescendant) {
-  InitHeap();
-  PcPowerOn();
-  ResetScreenSettings();
+  ResetEngine();
   ScreenStartup();
-  InitMenuEngine();
   Menu m = NewMenu(CharSet{}, nullptr);
   SubMenu(5, 5, 0, Vertical, kDouble, kUserColors, "");
   MenuItem("A", 1, 1, 1, "");

@@ -24,7 +24,7 @@ TEST(CursorShapes, PerLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StartScreen(c.machine, c.rows);
+    StartScreenLayer(c.machine, c.rows);
     ThinCursor();
     EXPECT_EQ(CursorStartLine(), c.thin[0]);
     EXPECT_EQ(CursorEndLine(), c.thin[1]);
@@ -45,7 +45,7 @@ TEST(CursorShapes, PerLayout) {
 }
 
 TEST(CursorShapes, The8x8BitWinsOverMode7) {
-  StartScreen(PcMachine::kMda);
+  StartScreenLayer(PcMachine::kMda);
   VideoMode |= Font8x8Bit;
   ThinCursor();
   EXPECT_EQ(CursorStartLine(), 5);
@@ -55,7 +55,7 @@ TEST(CursorShapes, The8x8BitWinsOverMode7) {
 TEST(CursorSave, NoCursorSavesLines2000hAndRestoreBringsBackShapeAndPlace) {
   for (bool direct : {true, false}) {
     SCOPED_TRACE(direct);
-    StartScreen();
+    StartScreenLayer();
     DirectCursorOk = direct;
     ThickCursor();
     CursorToAbs(17, 9);
@@ -90,7 +90,7 @@ TEST(CursorTo, RelativeToTheWindowAndIgnoredOutside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << int(c.col) << "," << int(c.row));
-    StartScreen();
+    StartScreenLayer();
     SetTextWindow(11, 6, 20, 9);
     CursorToAbs(7, 9);
     CursorTo(c.col, c.row);
@@ -100,7 +100,7 @@ TEST(CursorTo, RelativeToTheWindowAndIgnoredOutside) {
 }
 
 TEST(CursorPosition, BiosAndDirectPathsAgreeWithTheHardware) {
-  StartScreen(PcMachine::kVga, 50);
+  StartScreenLayer(PcMachine::kVga, 50);
   for (bool direct : {true, false}) {
     DirectCursorOk = direct;
     CursorToAbs(80, 50);
@@ -118,7 +118,7 @@ void Write(const std::string& s) { ConsoleOutput(s.data(), s.size()); }
 class ConsolePaths : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    StartScreen();
+    StartScreenLayer();
     // false: the character path through the video services.
     DirectCursorOk = GetParam();
   }
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ConsolePaths, ::testing::Values(true, false),
                          });
 
 TEST(ConsoleDevice, StandardOutputGoesToTheScreenInChunksOf128) {
-  StartScreen();
+  StartScreenLayer();
   SetTextWindow(1, 1, 80, 25);
   std::cout << std::flush;
   std::cout << "Hello";
@@ -203,7 +203,7 @@ TEST(ConsoleDevice, StandardOutputGoesToTheScreenInChunksOf128) {
 }
 
 TEST(ConsoleDevice, WritesIntoAMultitaskersShadowBuffer) {
-  StartScreen();
+  StartScreenLayer();
   PcDetectAnswers().shadowSeg = 0x9000;
   DetectShadowBuffer = true;
   DetectScreen();
@@ -229,7 +229,7 @@ int ReadsUntilVerticalRetrace() {
 }
 
 TEST(ConsoleDevice, ASnowSafeWriteDuringVerticalRetraceGoesAtOnce) {
-  StartScreen(PcMachine::kCga);
+  StartScreenLayer(PcMachine::kCga);
   ASSERT_TRUE(AvoidSnow && DirectCursorOk && InTextMode);
   // The model's status port shows vertical retrace once in every 8 reads;
   // the one read a writer makes here is the next such read.
@@ -251,7 +251,7 @@ TEST(ConsoleDevice, ASnowSafeWriteDuringVerticalRetraceGoesAtOnce) {
 }
 
 TEST(ConsoleDevice, ResetsTheFillCharacterBeforeWriting) {
-  StartScreen();
+  StartScreenLayer();
   CursorToAbs(1, 25);
   ScrollFillChar = '#';
   Write("\n");
@@ -260,7 +260,7 @@ TEST(ConsoleDevice, ResetsTheFillCharacterBeforeWriting) {
 }
 
 TEST(ConsoleDevice, CStdoutCanBeBoundToo) {
-  StartScreen();
+  StartScreenLayer();
   // In a child: the binding is for good.
   EXPECT_EXIT(
       {
@@ -276,7 +276,7 @@ TEST(ConsoleDevice, CStdoutCanBeBoundToo) {
 }
 
 TEST(ConsoleDevice, ReadingStandardInputGivesEndOfFile) {
-  StartScreen();
+  StartScreenLayer();
   QueueKeys("abc");
   int c = std::cin.get();
   EXPECT_EQ(c, std::char_traits<char>::eof());

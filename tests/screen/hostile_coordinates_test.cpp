@@ -10,7 +10,7 @@ namespace {
 
 TEST(HostileCoordinates, EveryWriterStaysInsideMemory) {
   for (PcMachine m : {PcMachine::kVga, PcMachine::kMda, PcMachine::kCga}) {
-    StartScreen(m, m == PcMachine::kVga ? 50 : 25);
+    StartScreenLayer(m, m == PcMachine::kVga ? 50 : 25);
     std::mt19937 rng(1234);
     auto b = [&] { return Byte(rng() & 0xFF); };
     const LongInt blocks = HeapBlocksInUse();

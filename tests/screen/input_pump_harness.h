@@ -14,6 +14,7 @@
 #include "platform/input_pump.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
+#include "screen/reset.h"
 #include "util/heap.h"
 
 namespace tdms::pumptest {
@@ -27,11 +28,8 @@ constexpr std::int64_t kSpinLimit = 10000;
 // on, as the menu engine reads.
 inline void StartMachine() {
   SetActiveHost(nullptr);
-  InitHeap();
-  PcPowerOn();
-  ResetScreenSettings();
-  ScreenStartup();
-  MouseStartup();
+  ResetScreen();
+  StartScreen();
   EnableMouseEvents();
   ButtonChords = true;
 }

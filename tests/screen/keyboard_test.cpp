@@ -33,7 +33,7 @@ TEST(QueueKeys, CutsToFifteenAndToWhatTheRingHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.already << " " << c.s);
-    StartScreen();
+    StartScreenLayer();
     std::vector<Word> want;
     for (int i = 0; i < c.already; ++i) {
       QueueKey(Word(0x3B00 + i));
@@ -46,7 +46,7 @@ TEST(QueueKeys, CutsToFifteenAndToWhatTheRingHolds) {
 }
 
 TEST(QueueKey, TailAtTheLastSlotWrapsToTheFirst) {
-  StartScreen();
+  StartScreenLayer();
   PcSetBiosWord(kBiosKbdHead, 0x3A);
   PcSetBiosWord(kBiosKbdTail, 0x3C);
   PcSetBiosWord(0x3A, 0x1C0D);  // one key already waiting
@@ -61,7 +61,7 @@ TEST(QueueKey, TailAtTheLastSlotWrapsToTheFirst) {
 }
 
 TEST(QueueKey, FullRingDropsAndKeepsItsContents) {
-  StartScreen();
+  StartScreenLayer();
   // Start part-way round so the ring is full across the wrap.
   PcSetBiosWord(kBiosKbdHead, 0x30);
   PcSetBiosWord(kBiosKbdTail, 0x30);
@@ -76,7 +76,7 @@ TEST(QueueKey, FullRingDropsAndKeepsItsContents) {
 }
 
 TEST(NextKeyWord, ReturnsWordsUnchangedInOrder) {
-  StartScreen();
+  StartScreenLayer();
   ScriptHost host;
   host.steps.push_back([] { PcKeyPush(0x3B00); });
   host.steps.push_back([] {});  // an idle that brings nothing
@@ -97,14 +97,14 @@ TEST(NextKeyWord, ReturnsWordsUnchangedInOrder) {
 }
 
 TEST(NextKeyWord, WithoutAHostNothingCanArrive) {
-  StartScreen();
+  StartScreenLayer();
   EXPECT_EQ(NextKeyWord(), 0);
   QueueKey(0x1C0D);
   EXPECT_EQ(NextKeyWord(), 0x1C0D);
 }
 
 TEST(InsertState, BitSevenOfTheKeyboardFlags) {
-  StartScreen();
+  StartScreenLayer();
   PcSetBiosByte(kBiosKbdFlags, 0x03);
   SetInsertState(true);
   EXPECT_EQ(PcBiosByte(kBiosKbdFlags), 0x83);
@@ -125,7 +125,7 @@ TEST(Tone, DivisorsAndGate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hz);
-    StartScreen();
+    StartScreenLayer();
     ToneOn(c.hz);
     EXPECT_EQ(PcSpeaker().gateOn, c.on);
     EXPECT_EQ(PcSpeaker().divisor, c.divisor);
@@ -135,7 +135,7 @@ TEST(Tone, DivisorsAndGate) {
 }
 
 TEST(Tone, ANewToneWhileSoundingReloadsTheDivisorOnly) {
-  StartScreen();
+  StartScreenLayer();
   PcOutPort(0x61, 0x30);  // other bits of the port survive
   ToneOn(1000);
   EXPECT_EQ(PcInPort(0x61), 0x33);
@@ -147,7 +147,7 @@ TEST(Tone, ANewToneWhileSoundingReloadsTheDivisorOnly) {
 }
 
 TEST(Pause, PresentsThenWaitsOnTheHostClock) {
-  StartScreen();
+  StartScreenLayer();
   ScriptHost host;
   host.now = 1000;
   // Input arriving during the pause ends one wait but not the pause, and is
@@ -182,7 +182,7 @@ class CountingHost : public ScriptHost {
 TEST(Calibration, RunsOnModelTimeWithoutSpinningOnTheHostClock) {
   for (bool withHost : {false, true}) {
     SCOPED_TRACE(withHost);
-    StartScreen();
+    StartScreenLayer();
     CountingHost host;
     host.now = 5000;
     if (withHost) SetActiveHost(&host);
@@ -206,7 +206,7 @@ int gDosBreaks = 0;
 void CountDosBreak() { ++gDosBreaks; }
 
 TEST(BreakKey, IgnoredWhileDisabledActedOnAtTheNextWrite) {
-  StartScreen();
+  StartScreenLayer();
   PcSetDosBreakVector(CountDosBreak);
   gDosBreaks = 0;
 
@@ -234,7 +234,7 @@ TEST(BreakKey, IgnoredWhileDisabledActedOnAtTheNextWrite) {
 }
 
 TEST(BreakKey, ProgramEndsWithExitCode255) {
-  StartScreen();
+  StartScreenLayer();
   EXPECT_EXIT(
       {
         PcKeyboardBreak();
@@ -245,7 +245,7 @@ TEST(BreakKey, ProgramEndsWithExitCode255) {
 }
 
 TEST(BreakKey, StillPendingWhenTheProgramEndsItEndsOnce) {
-  StartScreen();
+  StartScreenLayer();
   EXPECT_EXIT(
       {
         PcKeyboardBreak();

@@ -8,7 +8,7 @@ namespace {
 constexpr Word L = 1, R = 2, M = 4;
 
 void StartMouse(Byte columns = 80) {
-  StartScreen();
+  StartScreenLayer();
   if (columns != 80) {
     PcSetVideoMode(1, columns, 25);
     DetectScreen();
@@ -221,7 +221,7 @@ TEST(MouseSettings, MasksAndSpeedReachTheDriver) {
 }
 
 TEST(MouseEvents, InstalledOnceForAllConditions) {
-  StartScreen();
+  StartScreenLayer();
   MouseStartup();
   EXPECT_FALSE(ButtonHeld());
   EXPECT_EQ(NextMouseKey(), NoMouseKey);  // no event routine yet
@@ -237,7 +237,7 @@ TEST(MouseEvents, InstalledOnceForAllConditions) {
 }
 
 TEST(NoDriver, EverythingIsQuietAndKeysStillWork) {
-  StartScreen();
+  StartScreenLayer();
   PcSetMouseInstalled(false);
   MouseStartup();
   EnableMouseEvents();

@@ -10,6 +10,7 @@
 
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "screen/reset.h"
 #include "screen/screen.h"
 #include "util/heap.h"
 
@@ -44,12 +45,11 @@ class ScriptHost : public Host {
   void Present() override { ++presents; }
 };
 
-// Powers on the machine and starts the layer as the program would.
-inline void StartScreen(PcMachine machine = PcMachine::kVga, Byte rows = 25) {
+// Resets the layer on the machine and runs its screen and keyboard
+// start-up as the program would (the mouse is left to the tests of it).
+inline void StartScreenLayer(PcMachine machine = PcMachine::kVga, Byte rows = 25) {
   SetActiveHost(nullptr);
-  InitHeap();
-  PcPowerOn(machine, rows);
-  ResetScreenSettings();
+  ResetScreen(machine, rows);
   ScreenStartup();
 }
 

@@ -27,7 +27,7 @@ class DetectMachines : public ::testing::TestWithParam<MachineCase> {};
 
 TEST_P(DetectMachines, AnswersOfEachMachine) {
   const MachineCase& m = GetParam();
-  StartScreen(m.machine, m.rows);
+  StartScreenLayer(m.machine, m.rows);
   EXPECT_EQ(DisplayKind, m.kind);
   EXPECT_EQ(BestDisplay, m.best);
   EXPECT_EQ(ScreenHeight, m.height);
@@ -86,7 +86,7 @@ class DetectAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(DetectAnswers, KindBestAndRows) {
   const AnswerCase& a = GetParam();
-  StartScreen(PcMachine::kVga, 43);
+  StartScreenLayer(PcMachine::kVga, 43);
   PcAnswers& ans = PcDetectAnswers();
   ans.dccSupported = a.dcc;
   ans.dccActive = a.active;
@@ -135,7 +135,7 @@ TEST(DetectForced, ForcedKinds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.forced));
-    StartScreen(c.machine, 50);
+    StartScreenLayer(c.machine, 50);
     ForcedDisplay = c.forced;
     DetectScreen();
     EXPECT_EQ(DisplayKind, c.kind);
@@ -146,7 +146,7 @@ TEST(DetectForced, ForcedKinds) {
 }
 
 TEST(DetectMode, FortyColumnEgaAt43RowsHasNo8x8Bit) {
-  StartScreen(PcMachine::kEga, 43);
+  StartScreenLayer(PcMachine::kEga, 43);
   PcSetVideoMode(1, 40, 43);
   DetectScreen();
   EXPECT_EQ(ScreenWidth, 40);
@@ -156,7 +156,7 @@ TEST(DetectMode, FortyColumnEgaAt43RowsHasNo8x8Bit) {
 }
 
 TEST(DetectMode, BitSevenOfTheModeIsCleared) {
-  StartScreen(PcMachine::kVga, 50);
+  StartScreenLayer(PcMachine::kVga, 50);
   PcSetVideoMode(0x83, 80, 50);
   DetectScreen();
   EXPECT_EQ(VideoMode, 0x0103);
@@ -165,20 +165,20 @@ TEST(DetectMode, BitSevenOfTheModeIsCleared) {
 TEST(DetectMode, GraphicsModesAreNotTextAndUseTheColourBuffer) {
   for (Byte mode : {4, 5, 6, 0x0D, 0x13}) {
     SCOPED_TRACE(int(mode));
-    StartScreen();
+    StartScreenLayer();
     PcSetVideoMode(mode, 40, 25);
     DetectScreen();
     EXPECT_FALSE(InTextMode);
     EXPECT_EQ(VideoSeg, kColorSeg);
   }
-  StartScreen();
+  StartScreenLayer();
   PcSetVideoMode(2, 80, 25);
   DetectScreen();
   EXPECT_TRUE(InTextMode);
 }
 
 TEST(DetectMode, ActivePageStartMovesTheBuffer) {
-  StartScreen();
+  StartScreenLayer();
   PcSetBiosWord(kBiosPageStart, 0x1000);
   DetectScreen();
   EXPECT_EQ(VideoSeg, kColorSeg + 0x100);
@@ -212,19 +212,19 @@ TEST(DetectSnow, RomTextsMakeACgaSnowFree) {
 
 TEST(DetectHerculesCard, OnlyAMonoAdapterWithSyncCounts) {
   // A toggling port on a colour adapter is ignored.
-  StartScreen(PcMachine::kVga);
+  StartScreenLayer(PcMachine::kVga);
   PcDetectAnswers().herculesSync = true;
   PcDetectAnswers().herculesId = 0x50;
   PcDetectAnswers().equipment = 0x30;
   DetectScreen();
   EXPECT_EQ(HerculesKind, 0);
   // A mono adapter whose status port never toggles is a plain MDA.
-  StartScreen(PcMachine::kMda);
+  StartScreenLayer(PcMachine::kMda);
   PcDetectAnswers().herculesId = 0x50;
   DetectScreen();
   EXPECT_EQ(HerculesKind, 0);
   // The equipment word must say 80x25 mono before the port is probed.
-  StartScreen(PcMachine::kHercules);
+  StartScreenLayer(PcMachine::kHercules);
   PcDetectAnswers().equipment = 0x20;
   DetectScreen();
   EXPECT_EQ(HerculesKind, 0);
@@ -251,7 +251,7 @@ TEST(DetectHerculesCard, InColorRegisterIsPrepared) {
 }
 
 TEST(DetectShadow, OnlyWhenAskedAndOnlyForAnotherBuffer) {
-  StartScreen();
+  StartScreenLayer();
   PcDetectAnswers().shadowSeg = 0x9000;
   DetectScreen();
   EXPECT_FALSE(ShadowBufferOn);
@@ -268,7 +268,7 @@ TEST(DetectShadow, OnlyWhenAskedAndOnlyForAnotherBuffer) {
   EXPECT_EQ(PcReadCell(0x9000, 0), 0x1E00 | 'H');
 
   // A multitasker that answers with the same buffer is no shadow.
-  StartScreen();
+  StartScreenLayer();
   PcDetectAnswers().shadowSeg = kColorSeg;
   DetectShadowBuffer = true;
   DetectScreen();
@@ -312,7 +312,7 @@ TEST(Startup, CursorTypeWordIsRepaired) {
 }
 
 TEST(Startup, HooksTheBreakKeyAndBindsTheStandardChannels) {
-  StartScreen();
+  StartScreenLayer();
   EXPECT_TRUE(BreakEnabled);
   EXPECT_FALSE(BreakPending);
   EXPECT_TRUE(IsConsoleDevice(std::cout.rdbuf()));
@@ -325,7 +325,7 @@ TEST(Startup, HooksTheBreakKeyAndBindsTheStandardChannels) {
 }
 
 TEST(ConsoleConflict, ForeignInputDriverEndsTheProgram) {
-  StartScreen();
+  StartScreenLayer();
   EXPECT_EXIT(
       {
         std::stringbuf foreign("x");
@@ -360,7 +360,7 @@ void ExpectConflictMessageOnScreen() {
 }
 
 TEST(ConsoleConflict, MessageGoesToTheScreenAtTheCursorWithALineEnd) {
-  StartScreen();
+  StartScreenLayer();
   EXPECT_EXIT(
       {
         CursorToAbs(7, 4);

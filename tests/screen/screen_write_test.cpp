@@ -15,14 +15,14 @@ void ExpectMap(const std::vector<MapCase>& cases) {
 }
 
 TEST(MapAttr, MonochromeMode7) {
-  StartScreen(PcMachine::kMda);
+  StartScreenLayer(PcMachine::kMda);
   ExpectMap({{0x1E, 0x0F}, {0x70, 0x70}, {0x71, 0x70}, {0x17, 0x07},
              {0x01, 0x01}, {0x9E, 0x8F}, {0x00, 0x00}, {0x07, 0x07},
              {0x4F, 0x70}, {0x80, 0x80}, {0x10, 0x70}, {0xF0, 0xF0}});
 }
 
 TEST(MapAttr, Mode2UsesTheTableOnly) {
-  StartScreen();
+  StartScreenLayer();
   PcSetVideoMode(2, 80, 25);
   DetectScreen();
   ExpectMap({{0x1E, 0x1F}, {0x71, 0x71}, {0x4F, 0x7F}, {0x24, 0x77},
@@ -33,24 +33,24 @@ TEST(MapAttr, IdentityWhereNoMappingApplies) {
   auto everyValueMapsToItself = [] {
     for (int a = 0; a < 256; ++a) ASSERT_EQ(MapAttr(Byte(a)), a) << a;
   };
-  StartScreen();  // mode 3
+  StartScreenLayer();  // mode 3
   everyValueMapsToItself();
-  StartScreen(PcMachine::kHerculesInColor);  // mode 7, but an InColor card
+  StartScreenLayer(PcMachine::kHerculesInColor);  // mode 7, but an InColor card
   everyValueMapsToItself();
-  StartScreen(PcMachine::kMda);
+  StartScreenLayer(PcMachine::kMda);
   ColorMapping = false;
   everyValueMapsToItself();
 }
 
 TEST(MapAttr, Mode0MapsLikeMode2) {
-  StartScreen();
+  StartScreenLayer();
   PcSetVideoMode(0, 40, 25);
   DetectScreen();
   EXPECT_EQ(MapAttr(0x1E), 0x1F);
 }
 
 TEST(PutString, WritesCellsAndRunsOnPastTheRightEdge) {
-  StartScreen();
+  StartScreenLayer();
   PutString("ABC", 2, 79, 0x1E);
   EXPECT_EQ(RowText(2, 79, 2), "AB");
   EXPECT_EQ(CharAt(3, 1), 'C');
@@ -60,7 +60,7 @@ TEST(PutString, WritesCellsAndRunsOnPastTheRightEdge) {
 }
 
 TEST(PutString, AttributeIsNotMappedButInTheWindowItIs) {
-  StartScreen(PcMachine::kMda);
+  StartScreenLayer(PcMachine::kMda);
   PutString("x", 1, 1, 0x1E);
   EXPECT_EQ(AttrAt(1, 1), 0x1E);
   WinMinCol = 10;
@@ -71,7 +71,7 @@ TEST(PutString, AttributeIsNotMappedButInTheWindowItIs) {
 }
 
 TEST(PutString, CoordinatesOffTheScreenReachNoMemory) {
-  StartScreen();
+  StartScreenLayer();
   FillPattern();
   std::vector<Word> before;
   for (int i = 0; i < 80 * 25; ++i) before.push_back(PcReadCell(kColorSeg, i));
@@ -94,7 +94,7 @@ TEST(PutString, CoordinatesOffTheScreenReachNoMemory) {
 }
 
 TEST(PaintAttr, ChangesAttributesAcrossRowEndsAndKeepsCharacters) {
-  StartScreen();
+  StartScreenLayer();
   PutString(std::string(80 * 2, 'k'), 1, 1, 0x07);
   PaintAttr(4, 1, 79, 0x5A);
   EXPECT_EQ(AttrAt(1, 78), 0x07);
@@ -107,7 +107,7 @@ TEST(PaintAttr, ChangesAttributesAcrossRowEndsAndKeepsCharacters) {
 }
 
 TEST(CopyCells, OverlappingCopiesWithinTheScreenBothWays) {
-  StartScreen();
+  StartScreenLayer();
   PutString("ABCDEF", 1, 1, 0x07);
   CopyCells(ScreenCell(0, 0), ScreenCell(0, 1), 5);
   EXPECT_EQ(RowText(1, 1, 6), "AABCDE");
@@ -117,7 +117,7 @@ TEST(CopyCells, OverlappingCopiesWithinTheScreenBothWays) {
 }
 
 TEST(CopyCells, MemoryCellsAreCharacterThenAttribute) {
-  StartScreen();
+  StartScreenLayer();
   PutString("Hi", 3, 4, 0x1E);
   Byte buf[4] = {};
   CopyCells(ScreenCell(2, 3), MemCell(buf), 2);
@@ -132,7 +132,7 @@ TEST(CopyCells, MemoryCellsAreCharacterThenAttribute) {
 }
 
 TEST(SaveRect, RestoreWithReleaseBringsTheScreenBackAndFrees) {
-  StartScreen();
+  StartScreenLayer();
   FillPattern();
   std::vector<Word> before;
   for (int i = 0; i < 80 * 25; ++i) before.push_back(PcReadCell(kColorSeg, i));
@@ -156,7 +156,7 @@ TEST(SaveRect, RestoreWithReleaseBringsTheScreenBackAndFrees) {
 }
 
 TEST(SaveRect, IntoAnExistingBufferAndBackWithoutRelease) {
-  StartScreen();
+  StartScreenLayer();
   PutString("abc", 25, 1, 0x1F);
   Byte store[2 * 80];
   void* buf = store;
@@ -170,7 +170,7 @@ TEST(SaveRect, IntoAnExistingBufferAndBackWithoutRelease) {
 }
 
 TEST(SaveRect, NoMemoryLeavesBufferAndScreenAlone) {
-  StartScreen();
+  StartScreenLayer();
   FillPattern();
   InitHeap(100);
   void* buf = nullptr;
@@ -186,7 +186,7 @@ TEST(SaveRect, NoMemoryLeavesBufferAndScreenAlone) {
 }
 
 TEST(SaveRect, InvertedRectanglesAreRefused) {
-  StartScreen();
+  StartScreenLayer();
   void* buf = nullptr;
   EXPECT_FALSE(SaveRect(10, 1, 9, 5, true, buf));
   EXPECT_FALSE(SaveRect(1, 6, 9, 5, true, buf));
@@ -207,7 +207,7 @@ TEST(DrawFrame, OutlineAndCentredTitles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    StartScreen();
+    StartScreenLayer();
     PutString("inner", 3, 3, 0x07);
     DrawFrame(1, 1, 10, 5, 0x1F, 0x4E, c.title);
     EXPECT_EQ(RowText(1, 1, 10), c.topRow);
@@ -230,13 +230,13 @@ TEST(DrawFrame, OutlineAndCentredTitles) {
 }
 
 TEST(DrawFrame, ThreeCharacterTitleAtColumnsFourToSix) {
-  StartScreen();
+  StartScreenLayer();
   DrawFrame(1, 1, 10, 5, 0x07, 0x70, "XyZ");
   EXPECT_EQ(RowText(1, 4, 3), "XyZ");
 }
 
 TEST(DrawFrame, NarrowBoxHasCornersVerticalsAndNoTitle) {
-  StartScreen();
+  StartScreenLayer();
   FrameChars = {'a', 'b', 'c', 'd', '-', '|'};
   DrawFrame(5, 2, 6, 5, 0x07, 0x70, "Title");
   EXPECT_EQ(RowText(2, 4, 4), " ac ");
@@ -261,7 +261,7 @@ TEST(TextWindow, AcceptedAndRejectedWindows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << int(c.l) << "," << int(c.t) << ","
                                       << int(c.r) << "," << int(c.b));
-    StartScreen();
+    StartScreenLayer();
     SetTextWindow(2, 2, 30, 12);
     CursorToAbs(7, 9);
     SetTextWindow(c.l, c.t, c.r, c.b);
@@ -284,7 +284,7 @@ TEST(TextWindow, AcceptedAndRejectedWindows) {
 }
 
 TEST(TextWindow, DetectionResetsItToTheWholeScreen) {
-  StartScreen(PcMachine::kVga, 50);
+  StartScreenLayer(PcMachine::kVga, 50);
   SetTextWindow(10, 10, 20, 20);
   DetectScreen();
   EXPECT_EQ(WinMinCol, 0);
@@ -296,7 +296,7 @@ TEST(TextWindow, DetectionResetsItToTheWholeScreen) {
 TEST(ClearWindow, ClearsOnlyTheWindowAndHomesTheCursor) {
   for (bool bios : {true, false}) {
     SCOPED_TRACE(bios);
-    StartScreen();
+    StartScreenLayer();
     UseBiosScroll = bios;
     FillPattern();
     const Word outside = PcVisibleCell(3, 9);
@@ -317,7 +317,7 @@ TEST(ClearWindow, ClearsOnlyTheWindowAndHomesTheCursor) {
 }
 
 TEST(ClearWindow, FillCharacterIsOneShot) {
-  StartScreen();
+  StartScreenLayer();
   SetTextWindow(1, 1, 4, 2);
   ScrollFillChar = 0xB0;
   ClearWindow();
@@ -339,7 +339,7 @@ TEST(ScrollRegionUp, BiosAndDirectScrollsAgree) {
   for (const Case& c : cases) {
     for (bool bios : {true, false}) {
       SCOPED_TRACE(::testing::Message() << int(c.lines) << (bios ? " bios" : " direct"));
-      StartScreen();
+      StartScreenLayer();
       UseBiosScroll = bios;
       if (!bios) ScrollFillChar = '.';
       for (int r = 1; r <= 7; ++r) PutString(std::string(6, char('A' + r - 1)), Byte(r), 1, 0x07);
@@ -361,7 +361,7 @@ TEST(ScrollRegionUp, BiosAndDirectScrollsAgree) {
 }
 
 TEST(SnowSafeWriting, CgaWritesLandTheSame) {
-  StartScreen(PcMachine::kCga);
+  StartScreenLayer(PcMachine::kCga);
   ASSERT_TRUE(AvoidSnow);
   PutString("snow", 2, 2, 0x1E);
   PaintAttr(2, 2, 2, 0x70);

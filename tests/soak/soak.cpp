@@ -31,6 +31,7 @@
 #include "maker/commands.h"
 #include "maker/maker_main.h"
 #include "maker/maker_state.h"
+#include "maker/reset.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/headless_host.h"
@@ -605,15 +606,7 @@ void RunOnce() {
   HeadlessHost host;
   host.onWait = OnWait;
   gIdleAtLastWait = 0;
-  InitHeap();
-  InitDosFiles();
-  PcPowerOn();
-  PcSetMouseInstalled(true);
-  ResetScreenSettings();
-  ResetScreenWriteSettings();
-  ResetMouseSettings();
-  InitMenuChoiceDefaults();
-  InitCommandKeys();
+  ResetMaker();
   ++gFig.runs;
   HeadlessRun r = RunHeadless(host, [] { return MakerMain({}); });
   HeapFailAfter(0);

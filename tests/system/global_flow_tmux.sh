@@ -122,11 +122,19 @@ if wait_for "Item name:" 25; then
   row 25 | grep -qF "to browse" || fail "Esc on the root ended browsing"
   keys Space
   wait_for "Tarnwick Dynamic Menu System" 6 || fail "the command menu did not come back"
+  T capture-pane -p > "$WORK/menu_screen"
   keys C-q
   wait_for "Current menu not written to library. Abandon changes? [N]" 25 ||
     fail "no abandon question: $(row 25)"
   keys n
-  sleep 0.3
+  # Answered: the screen before the question comes back, the program still
+  # running.
+  back=no
+  for _ in $(seq 100); do
+    T capture-pane -p | cmp -s - "$WORK/menu_screen" && { back=yes; break; }
+    sleep 0.05
+  done
+  [ $back = yes ] || fail "answering n did not bring the menu back: $(row 25)"
   [ -s "$WORK/exit" ] && fail "answering n ended the program"
   keys C-q
   wait_for "Abandon changes? [N]" 25 || fail "no second question"

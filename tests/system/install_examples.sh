@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # make install into a temporary DESTDIR, then the two examples built
-# against that tree, once through CMake's find_package(tdms) and once
-# through pkg-config, and run headless with scripted keys. The installed
-# programs and manual pages are there too.
+# against that tree by the very command lines examples/README.md gives (once
+# through CMake's find_package(tdms), once through pkg-config), and run
+# headless with scripted keys. Only the public headers are installed, each
+# complete on its own; the programs and manual pages are there too.
 # Usage: install_examples.sh BUILD/bin
 set -u
 bin=$(cd "${1:?usage: install_examples.sh BUILD/bin}" && pwd)
@@ -30,6 +31,19 @@ done
 flags=""
 grep -qs '^TDMS_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" && flags="-fsanitize=address,undefined"
 
+# Only the public headers: none of the maker's or the platform's (its test
+# settings among them), at most half of the tree's, and each one complete
+# with the installed tree alone.
+headers=$(cd "$root/include/tdms" && find . -name '*.h' | sed 's|^\./||' | sort)
+for h in $headers; do
+  case "$h" in maker/* | platform/* | screen/* | editor/* | cli/*) bad "an internal header is installed: $h" ;; esac
+  printf '#include "%s"\n' "$h" | "${CXX:-c++}" -std=c++20 -fsyntax-only -I"$root/include/tdms" -x c++ - \
+    > "$work/header.log" 2>&1 || { cat "$work/header.log"; bad "$h does not compile on its own"; }
+done
+all=$(cd "$src" && find util platform screen effects editor engine maker cli -name '*.h' | wc -l)
+count=$(printf '%s\n' "$headers" | wc -l)
+[ $((count * 2)) -le "$all" ] || bad "$count of $all headers are installed"
+
 # A library for read_menu, made by the installed menulib.
 cat > "$work/menu.json" <<'JSON'
 {"menus":{"100":{"exitKeys":[],"root":{"left":3,"top":2,"right":0,"bottom":0,"helpRow":0,
@@ -50,25 +64,31 @@ check_examples() {  # how DIR
   [ "$got" = " Two " ] || bad "$1: read_menu printed '$got', want ' Two '"
 }
 
-# find_package(tdms)
-if cmake -S "$src/examples" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$root" \
-     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" > "$work/cmake.log" 2>&1 &&
-   cmake --build "$work/cmake" >> "$work/cmake.log" 2>&1; then
-  check_examples find_package "$work/cmake"
-else
-  cat "$work/cmake.log"
-  bad "the examples do not build through find_package"
-fi
-
-# pkg-config
-mkdir -p "$work/pc"
-if PKG_CONFIG_PATH="$root/lib/pkgconfig" make -s -C "$src/examples" OUT="$work/pc" \
-     CXXFLAGS="-O1 -Wall -Wextra $flags" > "$work/pc.log" 2>&1; then
-  check_examples pkg-config "$work/pc"
-else
-  cat "$work/pc.log"
-  bad "the examples do not build through pkg-config"
-fi
+# The build lines of examples/README.md, run in a copy of the examples with
+# the prefix in place of /usr/local: cmake lines build into build-examples,
+# the make line into examples/ itself.
+tree="$work/tree"
+mkdir -p "$tree"
+cp -R "$src/examples" "$tree/examples"
+lines=$(sed -n 's/^    \(cmake .*\|make -C examples.*\)$/\1/p' "$src/examples/README.md")
+[ "$(printf '%s\n' "$lines" | grep -c '^cmake ')" = 2 ] || bad "examples/README.md: no cmake build lines: $lines"
+[ "$(printf '%s\n' "$lines" | grep -c '^make ')" = 1 ] || bad "examples/README.md: no pkg-config build line: $lines"
+# The top README gives the same lines, so they are tested too.
+[ "$(sed -n 's/^    \(cmake .*\|make -C examples.*\)$/\1/p' "$src/README.md")" = "$lines" ] ||
+  bad "README.md and examples/README.md give different build lines"
+while IFS= read -r line; do
+  [ -n "$line" ] || continue
+  line=${line//\/usr\/local/$root}
+  (cd "$tree" && env CXXFLAGS="-O1 -Wall -Wextra $flags" LDFLAGS="$flags" sh -c "$line") \
+    >> "$work/examples.log" 2>&1 || { cat "$work/examples.log"; bad "the documented line fails: $line"; }
+done <<< "$lines"
+for built in find_package:build-examples pkg-config:examples; do
+  if [ -x "$tree/${built#*:}/read_menu" ] && [ -x "$tree/${built#*:}/build_menu" ]; then
+    check_examples "${built%%:*}" "$tree/${built#*:}"
+  else
+    bad "${built%%:*}: the examples were not built"
+  fi
+done
 
 if [ "$failed" -ne 0 ]; then
   exit 1

@@ -103,8 +103,15 @@ if start submenu TEST.LIB; then
   T send-keys S
   wait_for " Deep " || fail "submenu: S did not open Sub"
   T send-keys Escape
-  sleep 0.2
-  T capture-pane -p | grep -qF " Deep " && fail "submenu: Esc did not close Sub"
+  # Closed: the root box shown without Sub's, and menurun still running.
+  closed=no
+  for _ in $(seq 100); do
+    shot=$(T capture-pane -p)
+    case "$shot" in *" Deep "*) ;; *" Alpha "*) closed=yes; break ;; esac
+    sleep 0.05
+  done
+  [ $closed = yes ] || fail "submenu: Esc did not close Sub"
+  [ -e "$WORK/rc" ] && fail "submenu: Esc in Sub ended menurun"
   T send-keys S
   wait_for " Deep " && T send-keys Enter
   finish submenu 0 31

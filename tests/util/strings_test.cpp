@@ -159,5 +159,81 @@ TEST_F(HeapStrings, NilIsTheEmptyString) {
   EXPECT_EQ(HeapBadFrees(), 0);
 }
 
+TEST(EscapeForMessage, EachKindOfByte) {
+  struct Case { std::string in, want; } cases[] = {
+      {"MENUS.LIB", "MENUS.LIB"},
+      {"", ""},
+      {"a\x1b]0;PWNED\x07z", "a\\x1b]0;PWNED\\x07z"},
+      {"two\nlines\r\tend", "two\\nlines\\r\\tend"},
+      {"C:\\MENUS\\A.LIB", "C:\\\\MENUS\\\\A.LIB"},
+      {"\\x1b", "\\\\x1b"},  // already looks escaped: told apart
+      {std::string("nul\0in", 6), "nul\\x00in"},
+      {"del\x7f", "del\\x7f"},
+      {"\x01\x1f", "\\x01\\x1f"},
+      {"caf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90 \xf0\x9f\x99\x82", "caf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90 \xf0\x9f\x99\x82"},
+      {"csi\xc2\x9b" "2J", "csi\\xc2\\x9b2J"},            // C1 control U+009B
+      {"\xc2\x85next", "\\xc2\\x85next"},                 // NEL
+      {"\xc2\xa0", "\xc2\xa0"},                             // U+00A0 is printable
+      {"a\xe2\x80\xa8" "b", "a\\xe2\\x80\\xa8b"},           // line separator
+      {"\xe2\x80\xaetxt.exe", "\\xe2\\x80\\xaetxt.exe"},    // right-to-left override
+      {"cp437 \x82\xe9", "cp437 \\x82\\xe9"},               // not UTF-8
+      {"\xc3", "\\xc3"},                                    // cut short
+      {"\xc3(", "\\xc3("},
+      {"\xe2\x82", "\\xe2\\x82"},
+      {"\xc0\xaf", "\\xc0\\xaf"},                           // overlong '/'
+      {"\xe0\x80\xaf", "\\xe0\\x80\\xaf"},                  // overlong, 3 bytes
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                  // surrogate
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},         // past U+10FFFF
+      {"\xf8\x88\x80\x80\x80", "\\xf8\\x88\\x80\\x80\\x80"},
+      {"\xff\xfe", "\\xff\\xfe"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EscapeForMessage(c.in), c.want) << c.want;
+}
+
+// Reads the escapes back: every message text stands for one original.
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\') {
+      out += s[i];
+      continue;
+    }
+    const char e = s.at(++i);
+    if (e == '\\') out += '\\';
+    else if (e == 'n') out += '\n';
+    else if (e == 't') out += '\t';
+    else if (e == 'r') out += '\r';
+    else if (e == 'x') {
+      out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      ADD_FAILURE() << "unknown escape \\" << e;
+    }
+  }
+  return out;
+}
+
+TEST(EscapeForMessage, AnyBytesGiveOneSafeLineThatReadsBack) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return Byte(seed >> 16);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string in;
+    const int len = next() % 24;
+    for (int k = 0; k < len; ++k) {
+      // Mostly bytes that start or continue UTF-8, so that valid and broken
+      // sequences both turn up.
+      const Byte r = next();
+      in += char(r < 64 ? r : r < 128 ? 0x80 | (r & 0x3F) : r < 192 ? 0xC0 | (r & 0x3F) : r);
+    }
+    const std::string out = EscapeForMessage(in);
+    for (unsigned char c : out) ASSERT_TRUE(c >= 0x20 && c != 0x7F) << "raw byte " << int(c);
+    ASSERT_EQ(Unescape(out), in);
+    ASSERT_EQ(out.find("\xc2\x9b"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace tdms
