@@ -691,6 +691,38 @@ bool ParseLibraryJson(const std::string& text, JsonLibrary& out, std::string& er
 
 namespace {
 
+// The menus of the JSON to write: all, or the one named menuName (or the
+// only one, stored as menuName). False with the message in error.
+bool ChooseMenus(const JsonLibrary& parsed, const std::string* menuName, std::vector<JsonMenu>& chosen,
+                 std::string& error) {
+  if (menuName != nullptr) {
+    for (const JsonMenu& jm : parsed.menus)
+      if (UpcaseString(jm.name) == UpcaseString(*menuName)) chosen.push_back(jm);
+    if (chosen.empty() && parsed.menus.size() == 1) {
+      chosen.push_back(parsed.menus[0]);
+      chosen[0].name = *menuName;
+    }
+    if (chosen.empty()) {
+      error = "$.menus: no menu named " + Cp437ToUtf8(*menuName) + " among " +
+              std::to_string(parsed.menus.size());
+      return false;
+    }
+  } else {
+    chosen = parsed.menus;
+    if (chosen.empty()) {
+      error = "$.menus: holds no menu";
+      return false;
+    }
+  }
+  if (menuName != nullptr &&
+      (menuName->empty() || menuName->size() > std::size_t(LibNameLength) || *menuName == ObsoleteName)) {
+    error = "the menu name " + Cp437ToUtf8(*menuName) + " must have 1 to " + std::to_string(LibNameLength) +
+            " characters";
+    return false;
+  }
+  return true;
+}
+
 // The load under one writer's lock, from the first look at the library to
 // the last write: all of it or nothing. 1 loaded, 0 failed (error says
 // why), -1 another program made the library meanwhile: try again.
@@ -719,30 +751,7 @@ int LoadHeld(LibraryHold& hold, const std::string& text, const std::string& libN
   if (!ParseLibraryJson(text, parsed, error, existed ? version : 0)) return 0;
 
   std::vector<JsonMenu> chosen;
-  if (menuName != nullptr) {
-    for (JsonMenu& jm : parsed.menus)
-      if (UpcaseString(jm.name) == UpcaseString(*menuName)) chosen.push_back(jm);
-    if (chosen.empty() && parsed.menus.size() == 1) {
-      chosen.push_back(parsed.menus[0]);
-      chosen[0].name = *menuName;
-    }
-    if (chosen.empty()) {
-      error = "$.menus: no menu named " + Cp437ToUtf8(*menuName) + " among " +
-              std::to_string(parsed.menus.size());
-      DisposeJsonLibrary(parsed);
-      return 0;
-    }
-  } else {
-    chosen = parsed.menus;
-    if (chosen.empty()) {
-      error = "$.menus: holds no menu";
-      return 0;
-    }
-  }
-  if (menuName != nullptr &&
-      (menuName->empty() || menuName->size() > std::size_t(LibNameLength) || *menuName == ObsoleteName)) {
-    error = "the menu name " + Cp437ToUtf8(*menuName) + " must have 1 to " + std::to_string(LibNameLength) +
-            " characters";
+  if (!ChooseMenus(parsed, menuName, chosen, error)) {
     DisposeJsonLibrary(parsed);
     return 0;
   }
