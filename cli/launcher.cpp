@@ -17,7 +17,7 @@ namespace {
 bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 void Announce(const std::string& command, const LauncherOptions& o) {
-  if (o.verbose) std::fprintf(o.err, "menurun: running: %s\n", command.c_str());
+  if (o.verbose) std::fprintf(o.err, "menurun: running: %s\n", EscapeForMessage(command).c_str());
 }
 
 void Report(int status, const LauncherOptions& o) {

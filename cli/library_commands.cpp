@@ -28,7 +28,7 @@ int Fail(const CommandStreams& io, const std::string& text) {
 std::string FileFailure(const std::string& name, MenuStatusCode status) {
   const std::string file = LibraryFailureFile();
   const std::string reason = LibraryFailureReason();
-  std::string text = Cp437ToUtf8(file.empty() ? name : file) + ": " + MenuStatusText(status);
+  std::string text = Cp437ForMessage(file.empty() ? name : file) + ": " + MenuStatusText(status);
   if (!reason.empty()) text += ": " + reason;
   return text;
 }
@@ -69,8 +69,8 @@ std::vector<std::string> Unreachable(const Library& lib) {
       why = "its name has lower-case letters";
     else
       why = "entry " + std::to_string(found) + " has the same name";
-    out.push_back(Cp437ToUtf8(lib.name) + ": entry " + std::to_string(i) + " \"" +
-                  Cp437ToUtf8(name) + "\" cannot be looked up: " + why);
+    out.push_back(Cp437ForMessage(lib.name) + ": entry " + std::to_string(i) + " \"" +
+                  Cp437ForMessage(name) + "\" cannot be looked up: " + why);
   }
   return out;
 }
@@ -98,7 +98,8 @@ void CountAndShow(const std::string& text) {
   const std::string reason = LibraryFailureReason();
   ++MessagesShown;
   const std::string line = reason.empty() ? text : text + ": " + reason;
-  std::fprintf(PackStreams->err, "menulib: %s\n", Cp437ToUtf8(line).c_str());
+  // The file layer's messages name their files: escaped as a whole.
+  std::fprintf(PackStreams->err, "menulib: %s\n", Cp437ForMessage(line).c_str());
 }
 
 }  // namespace
@@ -106,7 +107,8 @@ void CountAndShow(const std::string& text) {
 int LibraryName(const std::string& word, std::string& name, const CommandStreams& io) {
   std::string typed;
   if (!Utf8ToCp437(word, typed) || typed.empty()) {
-    std::fprintf(io.err, "menulib: the library name %s cannot be written in code page 437\n", word.c_str());
+    std::fprintf(io.err, "menulib: the library name %s cannot be written in code page 437\n",
+                 EscapeForMessage(word).c_str());
     return 2;
   }
   struct stat st;
@@ -158,7 +160,7 @@ int CheckLibrary(const std::string& name, const CommandStreams& io) {
     MenuStatusCode status = MenuStatus();
     DisposeMenu(m);
     if (status != 0) {
-      Fail(io, Cp437ToUtf8(lib.name) + ": menu " + Cp437ToUtf8(menuName) + ": " + MenuStatusText(status));
+      Fail(io, Cp437ForMessage(lib.name) + ": menu " + Cp437ForMessage(menuName) + ": " + MenuStatusText(status));
       ++failed;
     }
   }
@@ -172,7 +174,7 @@ int CheckLibrary(const std::string& name, const CommandStreams& io) {
 }
 
 int PackLibraryFile(const std::string& name, const CommandStreams& io) {
-  if (!ReplaceableName(name)) return Fail(io, Cp437ToUtf8(InvalidNameMessage(name)));
+  if (!ReplaceableName(name)) return Fail(io, Cp437ForMessage(InvalidNameMessage(name)));
   const std::string temp = TemporaryName(name);
   // One writer from the copy to the replacement.
   LibraryHold hold(name, true);
@@ -181,7 +183,7 @@ int PackLibraryFile(const std::string& name, const CommandStreams& io) {
   if (status == LibNoEntry) {
     // Not a failure: the library is as small as it gets.
     std::fprintf(io.err, "menulib: %s: nothing to pack: no entry is obsolete\n",
-                 Cp437ToUtf8(name).c_str());
+                 Cp437ForMessage(name).c_str());
     return 0;
   }
   if (status != 0)
@@ -208,15 +210,18 @@ int ShowLibraryMenu(const std::string& libName, const std::string* menuName, con
     name = *menuName;
   } else {
     std::vector<int> live = LiveEntries(lib.dir);
-    if (live.empty()) return Fail(io, Cp437ToUtf8(lib.name) + " holds no menu");
+    if (live.empty()) return Fail(io, Cp437ForMessage(lib.name) + " holds no menu");
     name = EntryName(lib.dir, live.front());
   }
   ScreenSnapshot shot;
   MenuStatusCode status = MenuOk;
   std::string error;
   if (!PictureLibraryMenu(lib.name, name, o.screen, o.open, shot, status, error)) {
-    if (status != 0) error = "menu " + Cp437ToUtf8(name) + ": " + MenuStatusText(status);
-    return Fail(io, Cp437ToUtf8(lib.name) + ": " + error);
+    if (status != 0)
+      return Fail(io, Cp437ForMessage(lib.name) + ": menu " + Cp437ForMessage(name) + ": " +
+                      MenuStatusText(status));
+    // The steps of --open as typed, and item names, are in it.
+    return Fail(io, Cp437ForMessage(lib.name) + ": " + EscapeForMessage(error));
   }
   std::string format = o.format.empty() ? (isatty(fileno(io.out)) ? "ansi" : "text") : o.format;
   const std::string title = Cp437ToUtf8(lib.name) + " menu " + Cp437ToUtf8(name);

@@ -102,14 +102,14 @@ void AppendMenu(const Library& lib, int entry, Menu m, bool json, bool first, st
 bool ReadText(const std::string& path, std::string& text, std::string& error) {
   if (path != "-") {
     if (HostReadRegularFile(path, text, error)) return true;
-    error = path + ": " + error;
+    error = EscapeForMessage(path) + ": " + error;
     return false;
   }
   char buf[65536];
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) text.append(buf, n);
   if (!std::ferror(stdin)) return true;
-  error = path + ": " + std::strerror(errno);
+  error = EscapeForMessage(path) + ": " + std::strerror(errno);
   return false;
 }
 
@@ -129,7 +129,7 @@ int DumpLibrary(const std::string& libName, bool json, const std::string* menuNa
   if (menuName != nullptr) {
     int i = FindLibraryEntry(lib.dir, *menuName);
     if (i == 0 || EntryStateOf(lib.dir, i) != EntryState::Live)
-      return Fail(io, Cp437ToUtf8(lib.name) + " has no menu named " + Cp437ToUtf8(*menuName));
+      return Fail(io, Cp437ForMessage(lib.name) + " has no menu named " + Cp437ForMessage(*menuName));
     entries.push_back(i);
   } else {
     entries = LiveEntries(lib.dir);
@@ -146,7 +146,7 @@ int DumpLibrary(const std::string& libName, bool json, const std::string* menuNa
     std::string name = EntryName(lib.dir, i);
     Menu m = ReadMenu(lib.name, name, nullptr);
     if (MenuStatusCode status = MenuStatus(); status != 0) {
-      code = Fail(io, Cp437ToUtf8(lib.name) + ": menu " + Cp437ToUtf8(name) + ": " + MenuStatusText(status));
+      code = Fail(io, Cp437ForMessage(lib.name) + ": menu " + Cp437ForMessage(name) + ": " + MenuStatusText(status));
     } else {
       AppendMenu(lib, i, m, json, first, out);
       first = false;
@@ -168,7 +168,7 @@ int LoadLibraryFromJson(const std::string& jsonPath, const std::string& libName,
                             EndsWith(error, MenuStatusText(LibCannotCreate)) ||
                             EndsWith(error, MenuStatusText(LibWriteError))))
       error += ": " + reason;
-    return Fail(io, jsonPath + ": " + error);
+    return Fail(io, EscapeForMessage(jsonPath) + ": " + error);
   }
   return 0;
 }

@@ -33,9 +33,9 @@ Menu ReadMenuToRun(const std::string& libName, const std::string& shownName,
     error = shownName + ": " + MenuStatusText(status) +
             (status == LibCannotOpen && !reason.empty() ? ": " + reason : "");
   else if (status == LibNoEntry)
-    error = shownName + " has no menu named " + Cp437ToUtf8(menuName);
+    error = shownName + " has no menu named " + Cp437ForMessage(menuName);
   else  // a menu that reads as nothing at all is damaged too
-    error = shownName + ": menu " + Cp437ToUtf8(menuName) + ": " +
+    error = shownName + ": menu " + Cp437ForMessage(menuName) + ": " +
             MenuStatusText(status != MenuOk ? status : LibDamagedData);
   return nullptr;
 }

@@ -11,7 +11,8 @@
 namespace tdms {
 
 // The menu menuName of the library libName (code page 437), or nil with the
-// one-line reason; shownName is the library as the user should read it.
+// one-line reason; shownName is the library as the user should read it,
+// already escaped for a message.
 Menu ReadMenuToRun(const std::string& libName, const std::string& shownName,
                    const std::string& menuName, std::string& error);
 

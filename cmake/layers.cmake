@@ -69,6 +69,11 @@ function(tdms_tests)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME layering.includes
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/common/check_includes.py ${CMAKE_SOURCE_DIR})
+  # A program that takes the terminal and, built with the sanitizers, dies
+  # of a report on a key: the terminal tests check what such a death leaves.
+  add_executable(terminal_fault_probe ${CMAKE_SOURCE_DIR}/tests/common/terminal_fault_probe.cpp)
+  target_link_libraries(terminal_fault_probe PRIVATE tdms_platform)
+  set_target_properties(terminal_fault_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Tests that drive the built programs (tmux, shell) live in tests/system.
   file(GLOB sys CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/system/*.sh)
   foreach(s IN LISTS sys)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/terminal_keys.h"
 #include "screen/screen.h"
 #include "util/strings.h"
 
@@ -11,51 +12,57 @@ LineEditOptions EditOptions;
 
 namespace {
 
-constexpr Byte kEnd = 0;  // length byte that ends a key table
+using C = EditCommand;
+
+// Default bindings, in table order.
+constexpr KeyBinding kDefaultEditBindings[] = {
+    {keys::kCtrlBreak, C::Cancel},
+    {keys::F(1), C::Help},
+    {keys::kHome, C::Home},
+    {keys::kLeft, C::Left},
+    {keys::kRight, C::Right},
+    {keys::kEnd, C::End},
+    {keys::kIns, C::ToggleInsert},
+    {keys::kDel, C::DeleteChar},
+    {keys::kCtrlLeft, C::WordLeft},
+    {keys::kCtrlRight, C::WordRight},
+    {keys::kCtrlEnd, C::DeleteToEnd},
+    {keys::kCtrlHome, C::DeleteToStart},
+    {keys::Ctrl('A'), C::WordLeft},
+    {keys::Ctrl('D'), C::Right},
+    {keys::Ctrl('F'), C::WordRight},
+    {keys::Ctrl('G'), C::DeleteChar},
+    {keys::kBackspace, C::DeleteLeft},  // ^H
+    {keys::kEnter, C::Accept},          // ^M
+    {keys::Ctrl('P'), C::Literal},
+    {keys::Ctrl('R'), C::Restore},
+    {keys::Ctrl('S'), C::Left},
+    {keys::Ctrl('T'), C::DeleteWord},
+    {keys::Ctrl('X'), C::DeleteLine},
+    {keys::Ctrl('Y'), C::DeleteLine},
+    {keys::kEsc, C::Cancel},
+    {keys::kCtrlBackspace, C::DeleteLeft},  // character 7Fh
+    {keys::Ctrl('Q'), keys::Ctrl('D'), C::End},
+    {keys::Ctrl('Q'), keys::Ctrl('L'), C::Restore},
+    {keys::Ctrl('Q'), keys::Ctrl('S'), C::Home},
+    {keys::Ctrl('Q'), keys::Ctrl('Y'), C::DeleteToEnd},
+    {keys::kMouseLeft, C::Accept},
+    {keys::kMouseRight, C::Cancel},
+    {keys::kMouseBoth, C::Help},
+};
+
+constexpr EditKeyArrayData MakeDefaultEditKeyData() {
+  EditKeyArrayData d = {{16, 'k', 'v', 'e', 'd', 'i', 't', ' ', 'k', 'e', 'y', ' ', 'a', 'r', 'r',
+                         'a', 'y'},
+                        {}};
+  const auto table = BuildKeyTable<EditKeyArraySize>(kDefaultEditBindings);
+  for (int i = 0; i < EditKeyArraySize; ++i) d.keys[i] = table[std::size_t(i)];
+  return d;
+}
 
 }  // namespace
 
-// Entries: length (key bytes + 1), key bytes, command.
-constexpr EditKeyArrayData DefaultEditKeyData = {
-    {16, 'k', 'v', 'e', 'd', 'i', 't', ' ', 'k', 'e', 'y', ' ', 'a', 'r', 'r',
-     'a', 'y'},
-    {
-        3, 0x00, 0x00, EditCommand::Cancel,         // Ctrl-Break (key word 0)
-        3, 0x00, 0x3B, EditCommand::Help,           // F1
-        3, 0x00, 0x47, EditCommand::Home,           // Home
-        3, 0x00, 0x4B, EditCommand::Left,           // Left
-        3, 0x00, 0x4D, EditCommand::Right,          // Right
-        3, 0x00, 0x4F, EditCommand::End,            // End
-        3, 0x00, 0x52, EditCommand::ToggleInsert,   // Ins
-        3, 0x00, 0x53, EditCommand::DeleteChar,     // Del
-        3, 0x00, 0x73, EditCommand::WordLeft,       // Ctrl-Left
-        3, 0x00, 0x74, EditCommand::WordRight,      // Ctrl-Right
-        3, 0x00, 0x75, EditCommand::DeleteToEnd,    // Ctrl-End
-        3, 0x00, 0x77, EditCommand::DeleteToStart,  // Ctrl-Home
-        2, 0x01, EditCommand::WordLeft,             // ^A
-        2, 0x04, EditCommand::Right,                // ^D
-        2, 0x06, EditCommand::WordRight,            // ^F
-        2, 0x07, EditCommand::DeleteChar,           // ^G
-        2, 0x08, EditCommand::DeleteLeft,           // ^H, Backspace
-        2, 0x0D, EditCommand::Accept,               // ^M, Enter
-        2, 0x10, EditCommand::Literal,              // ^P
-        2, 0x12, EditCommand::Restore,              // ^R
-        2, 0x13, EditCommand::Left,                 // ^S
-        2, 0x14, EditCommand::DeleteWord,           // ^T
-        2, 0x18, EditCommand::DeleteLine,           // ^X
-        2, 0x19, EditCommand::DeleteLine,           // ^Y
-        2, 0x1B, EditCommand::Cancel,               // Esc
-        2, 0x7F, EditCommand::DeleteLeft,           // Ctrl-Backspace
-        3, 0x11, 0x04, EditCommand::End,            // ^Q ^D
-        3, 0x11, 0x0C, EditCommand::Restore,        // ^Q ^L
-        3, 0x11, 0x13, EditCommand::Home,           // ^Q ^S
-        3, 0x11, 0x19, EditCommand::DeleteToEnd,    // ^Q ^Y
-        3, 0x00, 0xEF, EditCommand::Accept,         // left button
-        3, 0x00, 0xEE, EditCommand::Cancel,         // right button
-        3, 0x00, 0xED, EditCommand::Help,           // both buttons
-        kEnd,
-    },
-};
+constexpr EditKeyArrayData DefaultEditKeyData = MakeDefaultEditKeyData();
 
 EditKeyArrayData EditKeyData = DefaultEditKeyData;
 Byte (&EditKeyArray)[EditKeyArraySize] = EditKeyData.keys;
@@ -226,6 +233,104 @@ std::string TrimBlanks(const std::string& s) {
 
 }  // namespace
 
+namespace {
+
+// Reads the next command into EditLastCommand and EditLastKey: a Literal
+// reads its key raw and becomes Char; a Char is upper-cased when asked.
+Byte ReadEditCommand(const EditState& st) {
+  const LineEditOptions& o = EditOptions;
+  if (o.mouseEnabled) {
+    const bool savedChords = ButtonChords;
+    ButtonChords = true;
+    EditLastCommand = ReadCommand(EditKeyArray, EditKeyReader, EditLastKey);
+    ButtonChords = savedChords;
+  } else {
+    EditLastCommand = ReadCommand(EditKeyArray, EditKeyReader, EditLastKey);
+  }
+  Byte cmd = EditLastCommand;
+
+  if (cmd == EditCommand::Literal) {
+    // With equal attributes a stored control character would pass for
+    // the letter it is shown as.
+    if (st.ctrlAttr == st.textAttr && o.ctrlAsLetters) {
+      cmd = EditCommand::None;
+    } else {
+      FullCursor();
+      EditLastKey = EditKeyReader();
+      cmd = EditCommand::Char;
+      ApplyCursorShape(st.insert);
+    }
+    EditLastCommand = cmd;
+  }
+
+  if (cmd == EditCommand::Char && o.upperCaseInput)
+    EditLastKey = Word((EditLastKey & 0xFF00) | Upcase(Byte(EditLastKey)));
+  return cmd;
+}
+
+void DeleteLeft(EditState& st) {
+  if (st.pos <= 1) return;
+  --st.pos;
+  st.work.erase(std::size_t(st.pos - 1), 1);
+  if (st.offset > 0 && st.offset + st.shownWidth >= int(st.work.size())) --st.offset;
+}
+
+// Carries out one command on the edit state; true when it ends the edit.
+bool RunEditCommand(EditState& st, Byte cmd, const std::string& entry, bool& escaped) {
+  const int len = int(st.work.size());
+  switch (cmd) {
+    case EditCommand::Char: StoreChar(st, Byte(EditLastKey & 0xFF)); break;
+    case EditCommand::Accept: return true;
+    case EditCommand::Cancel:
+      st.work = entry;
+      st.pos = StartPos(st.work);
+      st.work.resize(std::min(st.work.size(), std::size_t(st.maxLen)));
+      escaped = true;
+      return true;
+    case EditCommand::Restore:
+      st.work = entry.substr(0, std::size_t(st.maxLen));
+      st.pos = StartPos(st.work);
+      break;
+    case EditCommand::Home: st.pos = 1; break;
+    case EditCommand::End: st.pos = len + 1; break;
+    case EditCommand::Left:
+      if (st.pos > 1) --st.pos;
+      break;
+    case EditCommand::Right:
+      if (st.pos <= len) ++st.pos;
+      break;
+    case EditCommand::WordLeft: WordLeft(st); break;
+    case EditCommand::WordRight: WordRight(st); break;
+    case EditCommand::DeleteLeft: DeleteLeft(st); break;
+    case EditCommand::DeleteChar:
+      if (st.pos <= len) st.work.erase(std::size_t(st.pos - 1), 1);
+      break;
+    case EditCommand::DeleteToEnd: st.work.resize(std::size_t(st.pos - 1)); break;
+    case EditCommand::DeleteToStart:
+      st.work.erase(0, std::size_t(st.pos - 1));
+      st.pos = 1;
+      break;
+    case EditCommand::DeleteLine:
+      st.work.clear();
+      st.pos = 1;
+      break;
+    case EditCommand::DeleteWord: DeleteWord(st); break;
+    case EditCommand::ToggleInsert:
+      st.insert = !st.insert;
+      ApplyMode(st.insert);
+      break;
+    case EditCommand::Help:
+      if (EditHelpHook) EditHelpHook(2, nullptr, EditHelpIndex);
+      break;
+    default:
+      // Exit0 to Exit9 end like Accept; None and 30 and above do nothing.
+      return cmd >= EditCommand::Exit0 && cmd <= EditCommand::Exit9;
+  }
+  return false;
+}
+
+}  // namespace
+
 void EditString(const std::string& prompt, Byte row, Byte col, Byte maxLen,
                 Byte promptAttr, Byte textAttr, Byte ctrlAttr, bool& escaped,
                 std::string& text) {
@@ -264,33 +369,7 @@ void EditString(const std::string& prompt, Byte row, Byte col, Byte maxLen,
     DrawField(st);
     EditCursorTo(Byte(st.fieldCol + st.pos - 1 - st.offset), row);
 
-    if (o.mouseEnabled) {
-      const bool savedChords = ButtonChords;
-      ButtonChords = true;
-      EditLastCommand = ReadCommand(EditKeyArray, EditKeyReader, EditLastKey);
-      ButtonChords = savedChords;
-    } else {
-      EditLastCommand = ReadCommand(EditKeyArray, EditKeyReader, EditLastKey);
-    }
-    Byte cmd = EditLastCommand;
-
-    if (cmd == EditCommand::Literal) {
-      // With equal attributes a stored control character would pass for
-      // the letter it is shown as.
-      if (ctrlAttr == textAttr && o.ctrlAsLetters) {
-        cmd = EditCommand::None;
-      } else {
-        FullCursor();
-        EditLastKey = EditKeyReader();
-        cmd = EditCommand::Char;
-        ApplyCursorShape(st.insert);
-      }
-      EditLastCommand = cmd;
-    }
-
-    if (cmd == EditCommand::Char && o.upperCaseInput)
-      EditLastKey = Word((EditLastKey & 0xFF00) | Upcase(Byte(EditLastKey)));
-
+    const Byte cmd = ReadEditCommand(st);
     if (first) {
       first = false;
       if (o.clearOnFirstChar && cmd == EditCommand::Char) {
@@ -299,82 +378,7 @@ void EditString(const std::string& prompt, Byte row, Byte col, Byte maxLen,
         st.pos = 1;
       }
     }
-
-    const int len = int(st.work.size());
-    switch (cmd) {
-      case EditCommand::Char:
-        StoreChar(st, Byte(EditLastKey & 0xFF));
-        break;
-      case EditCommand::Accept:
-        done = true;
-        break;
-      case EditCommand::Cancel:
-        st.work = entry;
-        st.pos = StartPos(st.work);
-        st.work.resize(std::min(st.work.size(), std::size_t(st.maxLen)));
-        escaped = true;
-        done = true;
-        break;
-      case EditCommand::Restore:
-        st.work = entry.substr(0, std::size_t(st.maxLen));
-        st.pos = StartPos(st.work);
-        break;
-      case EditCommand::Home:
-        st.pos = 1;
-        break;
-      case EditCommand::End:
-        st.pos = len + 1;
-        break;
-      case EditCommand::Left:
-        if (st.pos > 1) --st.pos;
-        break;
-      case EditCommand::Right:
-        if (st.pos <= len) ++st.pos;
-        break;
-      case EditCommand::WordLeft:
-        WordLeft(st);
-        break;
-      case EditCommand::WordRight:
-        WordRight(st);
-        break;
-      case EditCommand::DeleteLeft:
-        if (st.pos > 1) {
-          --st.pos;
-          st.work.erase(std::size_t(st.pos - 1), 1);
-          if (st.offset > 0 &&
-              st.offset + st.shownWidth >= int(st.work.size()))
-            --st.offset;
-        }
-        break;
-      case EditCommand::DeleteChar:
-        if (st.pos <= len) st.work.erase(std::size_t(st.pos - 1), 1);
-        break;
-      case EditCommand::DeleteToEnd:
-        st.work.resize(std::size_t(st.pos - 1));
-        break;
-      case EditCommand::DeleteToStart:
-        st.work.erase(0, std::size_t(st.pos - 1));
-        st.pos = 1;
-        break;
-      case EditCommand::DeleteLine:
-        st.work.clear();
-        st.pos = 1;
-        break;
-      case EditCommand::DeleteWord:
-        DeleteWord(st);
-        break;
-      case EditCommand::ToggleInsert:
-        st.insert = !st.insert;
-        ApplyMode(st.insert);
-        break;
-      case EditCommand::Help:
-        if (EditHelpHook) EditHelpHook(2, nullptr, EditHelpIndex);
-        break;
-      default:
-        if (cmd >= EditCommand::Exit0 && cmd <= EditCommand::Exit9)
-          done = true;
-        break;  // None and 30 and above: nothing
-    }
+    done = RunEditCommand(st, cmd, entry, escaped);
   }
 
   ClampAndScroll(st);

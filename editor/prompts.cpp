@@ -61,13 +61,16 @@ bool ParseLongInt(const std::string& text, LongInt& value) {
     value = LongInt(bits);
     return true;
   }
+  // The most negative number has no positive twin: it gets one more.
+  const std::uint64_t limit = negative ? 2147483648ull : 2147483647ull;
   for (; i < n; ++i, ++digits) {
     if (text[i] < '0' || text[i] > '9') return false;
     magnitude = magnitude * 10 + std::uint64_t(text[i] - '0');
-    if (magnitude > 2147483647ull) return false;
+    if (magnitude > limit) return false;
   }
   if (digits == 0) return false;
-  value = negative ? -LongInt(magnitude) : LongInt(magnitude);
+  const std::uint32_t bits = std::uint32_t(magnitude);
+  value = LongInt(negative ? 0u - bits : bits);
   return true;
 }
 

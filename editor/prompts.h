@@ -25,7 +25,7 @@ void EditLongInt(const std::string& prompt, Byte row, Byte col, Byte maxLen,
 
 // Reads the number in text: optional sign, then decimal digits or $ and
 // hexadecimal digits. False for anything else or a magnitude that does not
-// fit (decimal up to 2147483647, hexadecimal up to 32 bits).
+// fit (decimal -2147483648 to 2147483647, hexadecimal up to 32 bits).
 bool ParseLongInt(const std::string& text, LongInt& value);
 
 // Waits for a key whose character (upper-cased; extended keys as scan code

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/menu_draw.h"
+#include "platform/terminal_keys.h"
 #include "screen/screen.h"
 #include "util/heap.h"
 #include "util/strings.h"
@@ -12,31 +13,31 @@ namespace tdms {
 
 namespace {
 
-// Default bindings, in table order; the terminator follows at index 72.
-constexpr std::array<Byte, kMenuKeyArraySize> kDefaultMenuKeys = {
-    3, 0x00, 0x48, MenuCmdUp,           // Up arrow
-    3, 0x00, 0x50, MenuCmdDown,         // Down arrow
-    3, 0x00, 0x4B, MenuCmdLeft,         // Left arrow
-    3, 0x00, 0x4D, MenuCmdRight,        // Right arrow
-    3, 0x00, 0x3B, MenuCmdHelp,         // F1
-    3, 0x00, 0x47, MenuCmdHome,         // Home
-    3, 0x00, 0x4F, MenuCmdEnd,          // End
-    2, 0x05, MenuCmdUp,                 // ^E
-    2, 0x17, MenuCmdUp,                 // ^W
-    2, 0x18, MenuCmdDown,               // ^X
-    2, 0x1A, MenuCmdDown,               // ^Z
-    2, 0x13, MenuCmdLeft,               // ^S
-    2, 0x04, MenuCmdRight,              // ^D
-    2, 0x1B, MenuCmdQuit,               // Esc
-    2, 0x0D, MenuCmdSelect,             // Enter
-    3, 0x11, 0x12, MenuCmdHome,         // ^Q ^R
-    3, 0x11, 0x03, MenuCmdEnd,          // ^Q ^C
-    3, 0x00, 0xEF, MenuCmdMouseSelect,  // left button
-    3, 0x00, 0xEE, MenuCmdQuit,         // right button
-    3, 0x00, 0xED, MenuCmdHelp,         // both buttons
+// Default bindings, in table order.
+constexpr KeyBinding kDefaultMenuBindings[] = {
+    {keys::kUp, MenuCmdUp},
+    {keys::kDown, MenuCmdDown},
+    {keys::kLeft, MenuCmdLeft},
+    {keys::kRight, MenuCmdRight},
+    {keys::F(1), MenuCmdHelp},
+    {keys::kHome, MenuCmdHome},
+    {keys::kEnd, MenuCmdEnd},
+    {keys::Ctrl('E'), MenuCmdUp},
+    {keys::Ctrl('W'), MenuCmdUp},
+    {keys::Ctrl('X'), MenuCmdDown},
+    {keys::Ctrl('Z'), MenuCmdDown},
+    {keys::Ctrl('S'), MenuCmdLeft},
+    {keys::Ctrl('D'), MenuCmdRight},
+    {keys::kEsc, MenuCmdQuit},
+    {keys::kEnter, MenuCmdSelect},
+    {keys::Ctrl('Q'), keys::Ctrl('R'), MenuCmdHome},
+    {keys::Ctrl('Q'), keys::Ctrl('C'), MenuCmdEnd},
+    {keys::kMouseLeft, MenuCmdMouseSelect},
+    {keys::kMouseRight, MenuCmdQuit},
+    {keys::kMouseBoth, MenuCmdHelp},
 };
-static_assert(kDefaultMenuKeys[71] == MenuCmdHelp && kDefaultMenuKeys[72] == 0,
-              "72 bytes of bindings, then the terminator");
+constexpr std::array<Byte, kMenuKeyArraySize> kDefaultMenuKeys =
+    BuildKeyTable<kMenuKeyArraySize>(kDefaultMenuBindings);
 
 // What a command does on the current level.
 enum class Action {

@@ -1,5 +1,7 @@
 #include "engine/menu_screen.h"
 
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 
@@ -14,6 +16,7 @@
 #include "platform/pc.h"
 #include "platform/terminal_host.h"
 #include "platform/terminal_keys.h"
+#include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "util/heap.h"
 
@@ -34,6 +37,31 @@ std::unique_ptr<HeadlessHost> gHeadlessHost;
 // The streams ScreenStartup binds to the console device, as they were.
 std::streambuf* gSavedIn = nullptr;
 std::streambuf* gSavedOut = nullptr;
+
+// The keyboard-break routine found when the screen started (the screen
+// layer's, which notes the break when it is enabled), and the line written
+// when the break ends the program.
+PcInterruptRoutine gChainedBreak = nullptr;
+std::string gBreakMessage;
+
+// The break key ends a menu program at once: MenuChoice reads the key word
+// of Ctrl-Break and waits on, so nothing later would act on the break.
+// Where the break is disabled (a line edit) it stays the key word only.
+void EndOnBreak() {
+  if (gChainedBreak) gChainedBreak();
+  if (!BreakPending) return;
+  BreakPending = false;
+  if (gTerminal) gTerminal->Stop();
+  if (!gBreakMessage.empty()) {
+    const std::string line = gBreakMessage + "\n";
+    ssize_t ignored = write(2, line.data(), line.size());
+    (void)ignored;
+  }
+  PcRaiseDosBreak();  // ends the program with status 255
+  // A break routine that lets the program go on: the screen is taken again.
+  std::string error;
+  if (gTerminal && gTerminal->Start(error)) gTerminal->Present();
+}
 
 void GiveStreamsBack() {
   if (gSavedIn) std::cin.rdbuf(gSavedIn);
@@ -80,12 +108,18 @@ bool StartMenuScreen(const MenuScreenOptions& o, std::string& error) {
     }
     SetActiveHost(gTerminal.get());
   }
+  gBreakMessage = o.breakMessage;
+  if (PcGetBreakVector() != EndOnBreak) {
+    gChainedBreak = PcGetBreakVector();
+    PcSetBreakVector(EndOnBreak);
+  }
   gState = State::Active;
   return true;
 }
 
 void StopMenuScreen() {
   if (gState == State::Off) return;
+  if (PcGetBreakVector() == EndOnBreak) PcSetBreakVector(gChainedBreak);
   if (MouseVisible) MouseOff();
   SetActiveHost(nullptr);
   if (gTerminal) {

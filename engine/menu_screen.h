@@ -11,8 +11,11 @@
 //   StopMenuScreen();
 //
 // The terminal is given back on every way out: StopMenuScreen, returning
-// from main or exit(), SIGTERM, SIGHUP, crashes (the terminal host's
-// handlers). SIGINT is the PC's break key: the program ends with status 255.
+// from main or exit(), every signal whose default ends the process (which
+// then ends it), crashes and sanitizer reports (the terminal host's
+// handlers). SIGINT is the PC's break key: while the screen is started it
+// gives the terminal back, writes breakMessage, and the program ends with
+// status 255.
 #pragma once
 
 #include <string>
@@ -31,6 +34,8 @@ struct MenuScreenOptions {
                            // from the message of a terminal too small
   std::vector<Word> keys;  // headless: one key word per wait for input; when
                            // they are used up every further wait gets Esc
+  std::string breakMessage;  // one line for standard error when the break
+                             // key (SIGINT) ends the program; empty: none
 };
 
 // Powers on the emulated PC and starts the screen, mouse, window effects,

@@ -15,7 +15,6 @@ constexpr Byte kBothButtonsCommand = 14;
 }  // namespace
 
 void Choose() {
-  if (!RequireSubmenu()) return;
   HideLevels(CommandMenu, SavedCommandPath);
   UserMenu->Displayed = true;
   SavedUserDelay = UserMenu->Current->Draw.ExplodeDelay;

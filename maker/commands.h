@@ -26,17 +26,38 @@ using CommandHandler = bool (*)(CommandCode code);
 // The value a command item shows at the right end of its text.
 using CommandValue = std::string (*)();
 
+// One of the items of a row that serves several codes (the frames, the
+// orientations), in code order.
+struct CommandChoice {
+  const char* item;
+  const char* help;
+};
+
+// The command menu's bar, as the `in` of its items.
+inline constexpr CommandCode kCommandBar = 0;
+
+// One command: the item that offers it in the command menu, its hot key,
+// its states, guard, value display and handler. Rows are written with
+// named fields; what a row leaves out takes the default below.
 struct CommandRow {
-  CommandCode first;         // the codes this row serves, first..last
-  CommandCode last;
-  const char* label;         // for readers and diagnostics
-  Byte hotKey;               // exit character of the command menu, 0 none
-  bool offWhenEmpty;         // item disabled while the menu has no item
-  bool hotKeyOffWhenEmpty;   // hot key taken out while the menu has no item
-  Guard guard;
-  bool changedFirst;         // MarkChanged once the guard passed
-  CommandValue value;        // nil: the text is shown unchanged
-  CommandHandler run;        // nil: the code does nothing
+  CommandCode first;                // the codes this row serves, first..Last()
+  CommandCode last = 0;             // 0: first alone
+  const char* label = nullptr;      // for readers and diagnostics
+  CommandCode in = kCommandBar;     // the item whose submenu holds its item
+  const char* item = nullptr;       // text of its command menu item
+  std::span<const CommandChoice> choices = {};  // instead: one item a code
+  Byte pos = 0;                     // item position in its submenu
+  Byte select = 1;                  // selection character position
+  const char* help = "";            // the item's help line
+  Byte hotKey = 0;                  // exit character of the command menu, 0 none
+  bool offWhenEmpty = false;        // item disabled while the menu has no item
+  bool hotKeyOffWhenEmpty = false;  // hot key taken out while the menu has no item
+  Guard guard = Guard::None;
+  bool changedFirst = false;        // MarkChanged once the guard passed
+  CommandValue value = nullptr;     // nil: the text is shown unchanged
+  CommandHandler run = nullptr;     // nil: the code does nothing
+
+  constexpr CommandCode Last() const { return last ? last : first; }
 };
 
 // Every row, in code order.

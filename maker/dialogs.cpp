@@ -124,7 +124,8 @@ bool RequireItem() {
   return true;
 }
 
-bool HasCurrentSubmenu() { return UserMenu && UserMenu->Current; }
+SubMenuDesc* CurrentSubmenu() { return UserMenu ? UserMenu->Current : nullptr; }
+bool HasCurrentSubmenu() { return CurrentSubmenu() != nullptr; }
 
 namespace {
 
@@ -198,6 +199,11 @@ void FreeLevelList(LevelNode*& list) {
 }
 
 }  // namespace
+
+MenusHidden::~MenusHidden() {
+  if (changed_) MarkChanged();
+  ShowMenus();
+}
 
 void ShowMenus() {
   if (SavedUserPath && UserMenu) {

@@ -44,6 +44,8 @@ bool RequireSubmenu();
 // "No items on current submenu." without a current item (after
 // RequireSubmenu).
 bool RequireItem();
+// The user's menu's current submenu, or nil (no menu, or none current).
+SubMenuDesc* CurrentSubmenu();
 // A user's menu with a current submenu exists; shows nothing.
 bool HasCurrentSubmenu();
 
@@ -53,6 +55,22 @@ bool HasCurrentSubmenu();
 // menu SavedUserDelay back. Always a pair within one command.
 void HideMenus();
 void ShowMenus();
+
+// The hide/show pair around one command's work: HideMenus when made,
+// ShowMenus when it goes out of scope, MarkChanged just before that when
+// Changed() was called.
+class MenusHidden {
+ public:
+  MenusHidden() { HideMenus(); }
+  ~MenusHidden();
+  MenusHidden(const MenusHidden&) = delete;
+  MenusHidden& operator=(const MenusHidden&) = delete;
+  // The user's menu counts as changed once it is drawn again.
+  void Changed() { changed_ = true; }
+
+ private:
+  bool changed_ = false;
+};
 
 // EraseMenuLevels and RedrawMenuLevels that always finish: when a level
 // node cannot be had (the engine's status is then 1), the remaining levels

@@ -34,42 +34,38 @@ void ReframeTree(SubMenuDesc& S, const FrameArray& F) {
 }  // namespace
 
 void SetSubmenuFrame(const FrameArray& F, SubMenuDesc& S) {
-  HideMenus();
+  MenusHidden hidden;
   Reframe(S, F);
-  ShowMenus();
 }
 
 void ApplyDefaultFrame() {
   if (!HasCurrentSubmenu()) return;
   SubMenuDesc& S = *UserMenu->Current;
-  HideMenus();
+  MenusHidden hidden;
   ReframeTree(S, EditorSettings.Frame);
-  MarkChanged();
-  ShowMenus();
+  hidden.Changed();
 }
 
 void SetSubmenuOrientation(MenuOrientation O) {
+  // Default orientation reaches here unguarded: its new default stands
+  // even where there is no submenu to turn.
   if (!RequireSubmenu()) return;
   SubMenuDesc& S = *UserMenu->Current;
-  HideMenus();
+  MenusHidden hidden;
   S.Orientation = O;
   S.Right = S.Left;
   S.Bottom = S.Top;
   RecalcLayout(S, true);
-  MarkChanged();
-  ShowMenus();
+  hidden.Changed();
 }
 
 bool SubmenuFrameCommand(CommandCode code) {
-  if (code < Cmd::SubmenuFrame1 || code > Cmd::SubmenuFrame7) return false;
-  if (!HasCurrentSubmenu()) return false;
   SetSubmenuFrame(kFrameTable[code - Cmd::SubmenuFrame1], *UserMenu->Current);
   return false;
 }
 
 bool SubmenuOrientationCommand(CommandCode code) {
-  if (code == Cmd::SubmenuHorizontal) SetSubmenuOrientation(Horizontal);
-  else if (code == Cmd::SubmenuVertical) SetSubmenuOrientation(Vertical);
+  SetSubmenuOrientation(code == Cmd::SubmenuHorizontal ? Horizontal : Vertical);
   return false;
 }
 

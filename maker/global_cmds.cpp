@@ -60,7 +60,7 @@ bool MakeEmptyUserMenu() {
 
 bool NewCommand(CommandCode) {
   if (!ConfirmAbandon()) return false;
-  HideMenus();
+  MenusHidden hidden;
   // A failure while hiding (a level node) would make the dispose and the
   // new menu do nothing; the old menu goes in any case.
   MenuStatus();
@@ -68,7 +68,6 @@ bool NewCommand(CommandCode) {
   UserMenu = nullptr;
   ClearSavedUserPath();
   MakeEmptyUserMenu();
-  ShowMenus();
   return false;
 }
 
@@ -82,9 +81,8 @@ bool DefaultHelpRowCommand(CommandCode) {
   EditorSettings.HelpRow =
       Byte(AskNumber("Row number for help: ", 0, 60, EditorSettings.HelpRow));
   if (HasCurrentSubmenu()) {
-    HideMenus();
+    MenusHidden hidden;
     SetHelpRowBelow(UserMenu->Current, EditorSettings.HelpRow);
-    ShowMenus();
   }
   return false;
 }
@@ -105,12 +103,11 @@ bool DefaultExplodeCommand(CommandCode) {
     EditorSettings.Explode = !EditorSettings.Explode;
     return false;
   }
-  HideMenus();
+  MenusHidden hidden;
   EditorSettings.Explode = !EditorSettings.Explode;
   SetMenuMode(UserMenu, EditorSettings.Explode, EditorSettings.Shadow, false);
   SetMenuDelay(UserMenu, EditorSettings.Delay);
   SavedUserDelay = EditorSettings.Delay;
-  ShowMenus();
   return false;
 }
 
@@ -119,10 +116,9 @@ bool DefaultShadowCommand(CommandCode) {
     EditorSettings.Shadow = !EditorSettings.Shadow;
     return false;
   }
-  HideMenus();
+  MenusHidden hidden;
   EditorSettings.Shadow = !EditorSettings.Shadow;
   SetMenuMode(UserMenu, EditorSettings.Explode, EditorSettings.Shadow, false);
-  ShowMenus();
   return false;
 }
 
@@ -140,19 +136,17 @@ bool RestoreCommand(CommandCode) {
 }
 
 bool MapCommand(CommandCode) {
-  HideMenus();
+  MenusHidden hidden;
   ColorMapping = !ColorMapping;
-  ShowMenus();
   return false;
 }
 
 bool RedrawCommand(CommandCode) {
-  HideMenus();
+  MenusHidden hidden;
   ClearWindow();
   // Whatever reached the terminal from outside is not in video memory; the
   // next present must repaint every cell, not only the changed ones.
   if (Host* host = ActiveHost()) host->ForgetFrame();
-  ShowMenus();
   return false;
 }
 
@@ -163,30 +157,27 @@ bool InfoCommand(CommandCode) {
 
 bool SubmenuHelpRowCommand(CommandCode) {
   Byte row = Byte(AskNumber("Row number for help: ", 0, 60, UserMenu->Current->HelpRow));
-  HideMenus();
+  MenusHidden hidden;
   UserMenu->Current->HelpRow = row;
-  MarkChanged();
-  ShowMenus();
+  hidden.Changed();
   return false;
 }
 
 bool SubmenuExplodeCommand(CommandCode) {
-  HideMenus();
+  MenusHidden hidden;
   WindowDrawRec& d = UserMenu->Current->Draw;
   d.Exploding = !d.Exploding;
   if (d.Exploding && d.ExplodeDelay == 0) {
     d.ExplodeDelay = EditorSettings.Delay;
     SavedUserDelay = EditorSettings.Delay;
   }
-  ShowMenus();
   return false;
 }
 
 bool SubmenuShadowCommand(CommandCode) {
-  HideMenus();
+  MenusHidden hidden;
   WindowDrawRec& d = UserMenu->Current->Draw;
   d.Shadowed = !d.Shadowed;
-  ShowMenus();
   return false;
 }
 

@@ -30,7 +30,8 @@ bool ConfirmAbandon();
 // the menus are hidden.
 bool MakeEmptyUserMenu();
 
-// Handlers of the command table.
+// Handlers of the command table; RunCommand calls them once their row's
+// guard has passed, and they do not check it again.
 bool NewCommand(CommandCode code);
 bool DefaultFrameCommand(CommandCode code);        // 15..21
 bool DefaultHelpRowCommand(CommandCode code);      // 22

@@ -73,7 +73,7 @@ void ReadLib() {
   if (name.empty()) return;
   ReadLibraryName = Remembered(name);
 
-  HideMenus();
+  MenusHidden hidden;
   // A pending failure would make the dispose do nothing.
   MenuStatus();
   if (UserMenu) DisposeMenu(UserMenu);
@@ -98,11 +98,9 @@ void ReadLib() {
     TakeSettingsFrom(*UserMenu->Root);
     SavedUserDelay = EditorSettings.Delay;
   }
-  ShowMenus();
 }
 
 void WriteLib() {
-  if (!RequireSubmenu()) return;
   std::string name = AskLibraryName(kLibraryPrompt, ProposedLibraryName());
   if (name.empty()) return;
   WriteLibraryName = Remembered(name);

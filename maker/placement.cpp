@@ -227,8 +227,6 @@ void Exchange(SubMenuDesc& S, ItemDesc& A, ItemDesc& B) {
   Redraw(S);
 }
 
-SubMenuDesc* CurrentSubmenu() { return UserMenu ? UserMenu->Current : nullptr; }
-
 }  // namespace
 
 PlacementKey ReadPlacementKey() {
@@ -366,34 +364,34 @@ void MoveSelectChar(SubMenuDesc& S) {
 }
 
 bool SubmenuDragCommand(CommandCode) {
-  if (SubMenuDesc* S = CurrentSubmenu()) MoveSubmenu(*S, true);
+  MoveSubmenu(*CurrentSubmenu(), true);
   return false;
 }
 
 bool SubmenuMoveCommand(CommandCode) {
-  if (SubMenuDesc* S = CurrentSubmenu()) MoveSubmenu(*S, false);
+  MoveSubmenu(*CurrentSubmenu(), false);
   return false;
 }
 
 bool ResizeCommand(CommandCode) {
-  if (SubMenuDesc* S = CurrentSubmenu()) ResizeSubmenu(*S);
+  ResizeSubmenu(*CurrentSubmenu());
   return false;
 }
 
 bool ItemMoveCommand(CommandCode) {
-  if (SubMenuDesc* S = CurrentSubmenu()) MoveItem(*S);
+  MoveItem(*CurrentSubmenu());
   return false;
 }
 
 bool OrderCommand(CommandCode) {
-  SubMenuDesc* S = CurrentSubmenu();
+  SubMenuDesc& S = *CurrentSubmenu();
   // With one item there is nothing to reorder.
-  if (S && S->FirstItem && S->FirstItem != S->LastItem) OrderItem(*S);
+  if (S.FirstItem != S.LastItem) OrderItem(S);
   return false;
 }
 
 bool SelectCharCommand(CommandCode) {
-  if (SubMenuDesc* S = CurrentSubmenu()) MoveSelectChar(*S);
+  MoveSelectChar(*CurrentSubmenu());
   return false;
 }
 

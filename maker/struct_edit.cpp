@@ -29,7 +29,6 @@ void MarkKeys(const SubMenuDesc* s, std::vector<bool>& used) {
   }
 }
 
-SubMenuDesc* CurrentSubmenu() { return UserMenu ? UserMenu->Current : nullptr; }
 ItemDesc* CurrentItem() {
   SubMenuDesc* s = CurrentSubmenu();
   return s ? s->CurrentItem : nullptr;
@@ -185,7 +184,7 @@ void AddItem(SubMenuDesc& S, const std::string& name, const std::string& help) {
       }
     }
   }
-  HideMenus();
+  MenusHidden hidden;
   // The construction calls act on the menu made last; S is the user's.
   BuildMenu = UserMenu;
   ItemDesc* before = S.CurrentItem;
@@ -196,13 +195,12 @@ void AddItem(SubMenuDesc& S, const std::string& name, const std::string& help) {
     ShowMessage("Unable to add new item.");
   } else {
     RecalcLayout(S, false);
-    MarkChanged();
+    hidden.Changed();
   }
-  ShowMenus();
 }
 
 void RemoveItem(SubMenuDesc& S) {
-  HideMenus();
+  MenusHidden hidden;
   if (ItemDesc* C = S.CurrentItem) {
     if (C->OwnsStrings) {
       DisposeString(C->Name);
@@ -218,27 +216,38 @@ void RemoveItem(SubMenuDesc& S) {
     FreeMemCheck(C, Word(sizeof(ItemDesc)));
     RecalcLayout(S, true);
   }
-  ShowMenus();
 }
 
-bool SubmenuAddCommand(CommandCode) {
-  if (!UserMenu) {
-    ShowMessage("Create new menu first.");
-    return false;
+namespace {
+
+// Widens S for the new name of I alone; the other items stay where they are.
+void WidenFor(SubMenuDesc& S, const ItemDesc& I) {
+  const Byte fw = FW(S);
+  const Byte len = NameLength(I);
+  Byte w = S.Orientation == Horizontal ? Byte(S.Left + fw + I.Pos + len)
+                                       : Byte(S.Left + len + 4 * fw - 1);
+  if (S.Right < w) {
+    S.Right = w;
+    S.Draw.Right = w;
   }
+}
+
+}  // namespace
+
+bool SubmenuAddCommand(CommandCode) {
   AddSubmenu();
-  HideMenus();
-  MarkChanged();
-  ShowMenus();
+  // Changed even when AddSubmenu refused.
+  MenusHidden().Changed();
   return false;
 }
 
 bool TitleCommand(CommandCode) {
   SubMenuDesc* S = CurrentSubmenu();
-  if (!S) return false;
   bool escaped = false;
   std::string text = AskText("Title: ", StringFromHeap(S->Header), escaped);
-  HideMenus();
+  // Changed even when the title was kept.
+  MenusHidden hidden;
+  hidden.Changed();
   if (!escaped) {
     if (text.empty()) {
       DisposeString(S->Header);
@@ -251,14 +260,11 @@ bool TitleCommand(CommandCode) {
       ShowMessage("Unable to store header string.");
     }
   }
-  MarkChanged();
-  ShowMenus();
   return false;
 }
 
 bool KillCommand(CommandCode) {
   ItemDesc* I = CurrentItem();
-  if (!I) return false;
   if (!I->Child) {
     ShowMessage("No submenu attached to current item.");
     return false;
@@ -274,7 +280,6 @@ bool KillCommand(CommandCode) {
 
 bool ItemAddCommand(CommandCode) {
   SubMenuDesc* S = CurrentSubmenu();
-  if (!S) return false;
   bool escaped = false;
   std::string name = AskText("Item name: ", "", escaped);
   if (escaped || name.empty()) return false;
@@ -291,65 +296,51 @@ bool ItemAddCommand(CommandCode) {
 bool ItemEditCommand(CommandCode) {
   SubMenuDesc* S = CurrentSubmenu();
   ItemDesc* I = CurrentItem();
-  if (!S || !I) return false;
   bool escaped = false;
   std::string old = StringFromHeap(I->Name);
   std::string name = AskText("Item name: ", old, escaped);
   if (escaped || name == old) return false;
-  HideMenus();
-  if (!ReplaceString(I->Name, I->OwnsStrings, name)) {
-    ShowMenus();
-    ShowMessage(kNoMemoryForName);
-    return false;
+  bool stored = false;
+  {
+    MenusHidden hidden;
+    stored = ReplaceString(I->Name, I->OwnsStrings, name);
+    if (stored) {
+      WidenFor(*S, *I);
+      I->SelectPos = FirstNonBlank(name);
+      hidden.Changed();
+    }
   }
-  // Widen for the new name alone; the other items stay where they are.
-  const Byte fw = FW(*S);
-  const Byte len = NameLength(*I);
-  Byte w = S->Orientation == Horizontal ? Byte(S->Left + fw + I->Pos + len)
-                                        : Byte(S->Left + len + 4 * fw - 1);
-  if (S->Right < w) {
-    S->Right = w;
-    S->Draw.Right = w;
-  }
-  I->SelectPos = FirstNonBlank(name);
-  MarkChanged();
-  ShowMenus();
+  if (!stored) ShowMessage(kNoMemoryForName);
   return false;
 }
 
 bool ItemKeyCommand(CommandCode) {
   ItemDesc* I = CurrentItem();
-  if (!I) return false;
   // Equal bounds: any 32-bit number; Escape gives the old key back.
   I->Key = AskNumber("Key number to return: ", 0, 0, I->Key);
-  HideMenus();
-  MarkChanged();
-  ShowMenus();
+  MenusHidden().Changed();
   return false;
 }
 
 bool ItemHelpCommand(CommandCode) {
   ItemDesc* I = CurrentItem();
-  if (!I) return false;
   bool escaped = false;
   std::string old = StringFromHeap(I->Help);
   std::string help = AskText("Help or EXEC CMD FOR KEY 151+: ", old, escaped);
   if (escaped || help == old) return false;
-  HideMenus();
-  if (!ReplaceString(I->Help, I->OwnsStrings, help)) {
-    ShowMenus();
-    ShowMessage(kNoMemoryForHelp);
-    return false;
+  bool stored = false;
+  {
+    MenusHidden hidden;
+    stored = ReplaceString(I->Help, I->OwnsStrings, help);
+    if (stored) hidden.Changed();
   }
-  MarkChanged();
-  ShowMenus();
+  if (!stored) ShowMessage(kNoMemoryForHelp);
   return false;
 }
 
 bool RemoveCommand(CommandCode) {
   SubMenuDesc* S = CurrentSubmenu();
   ItemDesc* I = CurrentItem();
-  if (!S || !I) return false;
   if (I->Child) {
     ShowMessage("Cannot remove an item with submenus still attached.");
     return false;

@@ -50,7 +50,8 @@ Byte FirstNonBlank(const std::string& text);
 inline constexpr const char kNoMemoryForName[] = "Unable to store name string.";
 inline constexpr const char kNoMemoryForHelp[] = "Unable to store help string.";
 
-// Handlers of the command table.
+// Handlers of the command table; RunCommand calls them once their row's
+// guard has passed, and they do not check it again.
 bool SubmenuAddCommand(CommandCode code);  // 35
 bool TitleCommand(CommandCode code);       // 62
 bool KillCommand(CommandCode code);        // 64

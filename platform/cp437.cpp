@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "util/strings.h"
+
 namespace tdms {
 
 namespace {
@@ -157,6 +159,17 @@ std::string Cp437ToUtf8(const std::string& cp437) {
   std::string out;
   for (char c : cp437) AppendCp437Utf8(Byte(c), out);
   return out;
+}
+
+std::string Cp437ForMessage(const std::string& cp437) {
+  std::string spelt;
+  for (char c : cp437) {
+    if (Byte(c) >= 0x80)
+      AppendCp437Utf8(Byte(c), spelt);
+    else
+      spelt += c;
+  }
+  return EscapeForMessage(spelt);
 }
 
 bool Utf8ToCp437(const std::string& in, std::string& out) {

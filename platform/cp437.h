@@ -39,6 +39,11 @@ void AppendUtf8(char32_t u, std::string& out);
 // A code page 437 text as UTF-8.
 std::string Cp437ToUtf8(const std::string& cp437);
 
+// A code page 437 text (a file or menu name) for a one-line message: the
+// characters from 80h up as their glyphs, the rest as a file name spells
+// them on disk, escaped as EscapeForMessage does (an Esc shows as \x1b).
+std::string Cp437ForMessage(const std::string& cp437);
+
 // A UTF-8 text as code page 437 in out; false when it holds bytes that are
 // not UTF-8 or a character the code page lacks.
 bool Utf8ToCp437(const std::string& in, std::string& out);

@@ -20,6 +20,19 @@
 #include "platform/pc.h"
 #include "platform/terminal_keys.h"
 
+// Built with a sanitizer (gcc says so for AddressSanitizer, clang for each).
+#if defined(__SANITIZE_ADDRESS__)
+#define TDMS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define TDMS_SANITIZED 1
+#endif
+#endif
+#ifdef TDMS_SANITIZED
+#include <dlfcn.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace tdms {
 
 namespace {
@@ -40,10 +53,33 @@ volatile sig_atomic_t gWinchFlag = 0;
 volatile sig_atomic_t gResumeFlag = 0;
 bool gAtExitInstalled = false;
 
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE,
-                                   SIGILL,  SIGABRT, SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int kHandledCount = int(sizeof kHandledSignals / sizeof kHandledSignals[0]);
-struct sigaction gPreviousActions[kHandledCount];
+// Every signal whose default action ends the process: each gives the
+// terminal back first. The real-time signals (SIGRTMIN..SIGRTMAX) end it
+// too and are added when the handlers go in.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+    SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+// Signals the host acts on without ending: the break key, a resize, a stop
+// from outside and the resume after it.
+constexpr int kOwnSignals[] = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
+// The actions found before the host, by signal number, to go on to and to
+// put back; gHandled marks the signals whose action the host replaced.
+struct sigaction gPreviousActions[NSIG];
+bool gHandled[NSIG];
 
 void WriteAll(int fd, const char* p, std::size_t n) {
   while (n > 0) {
@@ -88,12 +124,6 @@ void Wake() {
   errno = saved;
 }
 
-int HandledIndex(int sig) {
-  for (int i = 0; i < kHandledCount; ++i)
-    if (kHandledSignals[i] == sig) return i;
-  return -1;
-}
-
 bool IsFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
 
 // The terminal is given back first, then the signal goes where it would
@@ -101,10 +131,9 @@ bool IsFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE 
 // report, a caller's handler), or its default course. Async-signal-safe.
 void OnFatalSignal(int sig, siginfo_t* info, void* context) {
   RestoreTty();
-  const int i = HandledIndex(sig);
   struct sigaction previous;
   std::memset(&previous, 0, sizeof previous);  // SIG_DFL
-  if (i >= 0) previous = gPreviousActions[i];
+  if (sig > 0 && sig < NSIG && gHandled[sig]) previous = gPreviousActions[sig];
   const bool hasHandler = (previous.sa_flags & SA_SIGINFO) ? previous.sa_sigaction != nullptr
                                                            : (previous.sa_handler != SIG_DFL &&
                                                               previous.sa_handler != SIG_IGN);
@@ -125,7 +154,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void* context) {
       previous.sa_handler(sig);
     if (IsFault(sig)) return;
   }
-  // Ignored before, or the earlier handler let the program go on: take the
+  // The earlier handler let the program go on (or it was ignored): take the
   // terminal again and have the next wait redraw it.
   TakeTty();
   gResumeFlag = 1;
@@ -168,6 +197,24 @@ void OnStopSignal(int) {
 }
 
 void RestoreAtExit() { RestoreTty(); }
+
+// A sanitizer's report ends the process from inside the runtime, past the
+// signal handlers and exit(): its death callback gives the terminal back.
+void InstallSanitizerDeathHook() {
+#ifdef TDMS_SANITIZED
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  __sanitizer_set_death_callback(RestoreTty);
+  // gcc links UBSan as a runtime of its own beside AddressSanitizer's, with
+  // a death callback of its own; the name above reaches only the first.
+  if (void* ubsan = dlopen("libubsan.so.1", RTLD_LAZY | RTLD_NOLOAD)) {
+    using SetDeathCallback = void (*)(void (*)());
+    if (auto set = reinterpret_cast<SetDeathCallback>(dlsym(ubsan, "__sanitizer_set_death_callback")))
+      set(RestoreTty);
+  }
+#endif
+}
 
 void CopySeq(const std::string& s, char* dst, std::size_t cap, std::size_t& len) {
   len = s.size() < cap ? s.size() : cap;
@@ -266,7 +313,19 @@ std::string TerminalRefusal(const char* term) {
          ") cannot move the cursor; a full-screen program needs one that can (such as xterm)";
 }
 
+void GiveTerminalBackNow() { RestoreTty(); }
+
 TerminalHost::~TerminalHost() { Stop(); }
+
+}  // namespace tdms
+
+#if defined(__SANITIZE_ADDRESS__) || defined(TDMS_SANITIZED)
+// AddressSanitizer calls this as it starts a report: the terminal is given
+// back first, so that the report lands on the shell's screen and stays.
+extern "C" void __asan_on_error() { tdms::GiveTerminalBackNow(); }
+#endif
+
+namespace tdms {
 
 bool TerminalHost::Start(std::string& error) {
   if (started_) return true;
@@ -307,7 +366,7 @@ bool TerminalHost::StartOnFd(int fd, std::string& error) {
   caps.trueColor = colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
                                  std::strcmp(colorterm, "24bit") == 0);
   InitTerminalWriter(writer_, caps);
-  pump_.Start(caps.utf8, Byte(gSavedMode.c_cc[VERASE]), EscapeDelayMs());
+  pump_.Start(caps.utf8, Byte(gSavedMode.c_cc[VERASE]), EscapeDelayFrom(std::getenv("TDMS_ESCDELAY")));
   startNs_ = MonotonicNs();
 
   // Raw mode: every byte as typed, no echo, no signals from keys (Ctrl-C,
@@ -327,23 +386,37 @@ bool TerminalHost::StartOnFd(int fd, std::string& error) {
     std::atexit(RestoreAtExit);
     gAtExitInstalled = true;
   }
-  for (int i = 0; i < kHandledCount; ++i) {
-    const int sig = kHandledSignals[i];
+  InstallSanitizerDeathHook();
+  auto install = [](int sig, const struct sigaction& sa) {
+    if (sig <= 0 || sig >= NSIG || gHandled[sig]) return;
+    if (sigaction(sig, &sa, &gPreviousActions[sig]) == 0) gHandled[sig] = true;
+  };
+  for (int sig : kOwnSignals) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
-    if (sig == SIGINT || sig == SIGWINCH || sig == SIGCONT || sig == SIGTSTP) {
-      sa.sa_handler = sig == SIGINT     ? OnBreakSignal
-                      : sig == SIGWINCH ? OnWinchSignal
-                      : sig == SIGCONT  ? OnContSignal
-                                        : OnStopSignal;
-      if (sig != SIGTSTP) sa.sa_flags = SA_RESTART;
-    } else {
-      sa.sa_sigaction = OnFatalSignal;
-      sa.sa_flags = SA_SIGINFO;
-    }
-    sigaction(sig, &sa, &gPreviousActions[i]);
+    sa.sa_handler = sig == SIGINT     ? OnBreakSignal
+                    : sig == SIGWINCH ? OnWinchSignal
+                    : sig == SIGCONT  ? OnContSignal
+                                      : OnStopSignal;
+    if (sig != SIGTSTP) sa.sa_flags = SA_RESTART;
+    install(sig, sa);
   }
+  struct sigaction fatal;
+  std::memset(&fatal, 0, sizeof fatal);
+  sigemptyset(&fatal.sa_mask);
+  fatal.sa_sigaction = OnFatalSignal;
+  fatal.sa_flags = SA_SIGINFO;
+  // One ignored already (nohup's SIGHUP, a shell's SIGPIPE) can end
+  // nothing: it is left alone, and the terminal stays taken.
+  auto installEnding = [&install, &fatal](int sig) {
+    struct sigaction now;
+    if (sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN)
+      return;
+    install(sig, fatal);
+  };
+  for (int sig : kEndingSignals) installEnding(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) installEnding(sig);
   TakeTty();
   started_ = true;
   ReadSize();
@@ -373,7 +446,11 @@ void TerminalHost::Stop() {
     tcsetattr(fd_, TCSAFLUSH, &gSavedMode);
     gRawActive = 0;
   }
-  for (int i = 0; i < kHandledCount; ++i) sigaction(kHandledSignals[i], &gPreviousActions[i], nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (!gHandled[sig]) continue;
+    sigaction(sig, &gPreviousActions[sig], nullptr);
+    gHandled[sig] = false;
+  }
   close(gSignalPipe[0]);
   close(gSignalPipe[1]);
   gSignalPipe[0] = gSignalPipe[1] = -1;

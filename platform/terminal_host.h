@@ -4,14 +4,19 @@
 // into key words and mouse events through the input decoder. Waiting is a
 // poll() on the terminal and a signal pipe: no processor time while idle.
 //
-// The terminal is given back on every way out: Stop(), exit(), SIGTERM,
-// SIGHUP, SIGQUIT, SIGPIPE and crashes (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-// SIGABRT). On those signals it is restored first, then the signal goes on
+// The terminal is given back on every way out: Stop(), exit(), a
+// sanitizer's report, and every signal whose default action ends the
+// process (SIGHUP, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
+// SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+// SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS and the real-time
+// signals). On those signals it is restored first, then the signal goes on
 // to the action installed before the host (a sanitizer's report, a caller's
-// handler) or takes its default course; one that was ignored before is
-// ignored still, and the terminal is taken again. SIGTSTP from outside
-// gives the terminal back, stops, and takes it again on SIGCONT. SIGINT is the
-// PC's break key; the keyboard's own Ctrl-C is an ordinary key.
+// handler) or takes its default course, so the process ends by that signal;
+// one that was ignored before the host is left ignored (the terminal stays
+// taken); a handler that lets the program go on has the terminal taken
+// again. SIGTSTP from outside gives the terminal back, stops, and takes it
+// again on SIGCONT. SIGINT is the PC's break key; the keyboard's own Ctrl-C
+// is an ordinary key.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +35,12 @@ namespace tdms {
 // that can); otherwise a one-line reason, for a terminal whose terminfo entry
 // has no cursor addressing, or "dumb" where there is no entry at all.
 std::string TerminalRefusal(const char* term);
+
+// Gives the terminal back at once, as the signal handlers do (its own
+// modes, the normal screen, mouse reports off, the cursor shown), when a
+// host holds it; the host stays started, and Stop() later finishes. For a
+// program's last words before it ends. Async-signal-safe.
+void GiveTerminalBackNow();
 
 class TerminalHost : public Host {
  public:

@@ -34,9 +34,6 @@ struct InputEvent {
   MouseReport mouse;   // Mouse
 };
 
-// What a parse of the buffered bytes gave.
-enum class ParseResult : Byte { Accepted, NeedMore };
-
 struct InputDecoder {
   Byte buf[64];            // bytes of the sequence in progress
   std::size_t len = 0;
@@ -81,8 +78,10 @@ struct DriverEvent {
 // Applies one report to the tracked state and gives the driver's view of it.
 DriverEvent TrackMouse(MouseTracker& t, const MouseReport& m);
 
-// Milliseconds to wait for the rest of a sequence: TDMS_ESCDELAY from the
-// environment when set (0-1000), else 25.
-int EscapeDelayMs();
+// Milliseconds to wait for the rest of a sequence, from the text of the
+// TDMS_ESCDELAY setting (nil when unset): a whole number 0-1000, else 25.
+// The host reads the environment; the decoder never does.
+inline constexpr int kDefaultEscapeDelayMs = 25;
+int EscapeDelayFrom(const char* text);
 
 }  // namespace tdms

@@ -9,6 +9,22 @@
 
 namespace tdms::keys {
 
+// US keyboard scan codes of the printable ASCII characters 20h-7Eh.
+inline constexpr Byte kCharScan[95] = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //  !"#$%&'
+    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ()*+,-./
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 01234567
+    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 89:;<=>?
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ABCDEFG
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // HIJKLMNO
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // PQRSTUVW
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // XYZ[\]^_
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // `abcdefg
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // hijklmno
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // pqrstuvw
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // xyz{|}~
+};
+
 constexpr Word kEsc = 0x011B;
 constexpr Word kEnter = 0x1C0D;
 constexpr Word kTab = 0x0F09;
@@ -78,8 +94,12 @@ constexpr Word ShiftF(int n) { return n >= 1 && n <= 10 ? Word((0x53 + n) << 8) 
 constexpr Word CtrlF(int n) { return n >= 1 && n <= 10 ? Word((0x5D + n) << 8) : 0; }
 constexpr Word AltF(int n) { return n >= 1 && n <= 10 ? Word((0x67 + n) << 8) : 0; }
 
-// Ctrl with a letter (either case): ^A 1E01h ... ^Z 2C1Ah.
-Word Ctrl(char letter);
+// Ctrl with a letter (either case): ^A 1E01h ... ^Z 2C1Ah; 0 for others.
+constexpr Word Ctrl(char letter) {
+  const char up = (letter >= 'a' && letter <= 'z') ? char(letter - 32) : letter;
+  if (up < 'A' || up > 'Z') return 0;
+  return Word(kCharScan[up - 0x20] << 8 | (up - 0x40));
+}
 // Alt with the key of a printable character: Alt-X 2D00h, Alt-1 7800h.
 Word Alt(char c);
 
@@ -99,7 +119,10 @@ namespace tdms {
 
 // BIOS key word of a plain character typed on a US keyboard (scan code and
 // character); characters above 7Fh get scan code 0.
-Word CharKeyWord(Byte c);
+constexpr Word CharKeyWord(Byte c) {
+  if (c >= 0x20 && c < 0x7F) return Word(keys::kCharScan[c - 0x20] << 8 | c);
+  return c;
+}
 
 // BIOS key word of Alt with the key that types character c, shifted or not
 // (Alt-X 2D00h, Alt-1 and Alt-! 7800h ...); 0 for a code no key types.

@@ -25,9 +25,11 @@
 #include "engine/reset.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/program_edge.h"
 #include "screen/screen_state.h"
 #include "util/heap.h"
 #include "util/options.h"
+#include "util/strings.h"
 
 namespace tdms {
 namespace {
@@ -106,12 +108,12 @@ int TakeValue(const OptionWord& w, Options& o) {
   if (w.option == kOpen) o.show.open = w.value;
   if (w.option == kRows) {
     if (w.value != "25" && w.value != "43" && w.value != "50")
-      return Error("--rows takes 25, 43 or 50, not '" + w.value + "'");
+      return Error("--rows takes 25, 43 or 50, not '" + EscapeForMessage(w.value) + "'");
     o.show.screen.rows = std::stoi(w.value);
   }
   if (w.option == kFormat) {
     if (w.value != "ansi" && w.value != "text" && w.value != "html")
-      return Error("--format takes ansi, text or html, not '" + w.value + "'");
+      return Error("--format takes ansi, text or html, not '" + EscapeForMessage(w.value) + "'");
     o.show.format = w.value;
   }
   if (w.option == kMono) o.show.screen.mono = true;
@@ -126,7 +128,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
       case OptionWord::Argument: o.words.push_back(w.value); break;
       case OptionWord::Help: std::fputs(kUsage, stdout); return 0;
       case OptionWord::Version: std::fputs(kVersion, stdout); return 0;
-      case OptionWord::Unknown: return Error("unknown option " + w.name + " (see menulib --help)");
+      case OptionWord::Unknown:
+        return Error("unknown option " + EscapeForMessage(w.name) + " (see menulib --help)");
       case OptionWord::MissingValue: return Error(w.name + " needs a value");
       case OptionWord::Option:
         if (int rc = TakeValue(w, o); rc >= 0) return rc;
@@ -142,7 +145,7 @@ int CheckCommand(const Options& o) {
   const std::string& command = o.words[0];
   bool known = command == "list" || command == "dump" || command == "check" || command == "pack" ||
                command == "show" || command == "load";
-  if (!known) return Error("unknown command " + command + " (see menulib --help)");
+  if (!known) return Error("unknown command " + EscapeForMessage(command) + " (see menulib --help)");
   const bool named = command == "dump" || command == "show";
   std::size_t least = command == "load" ? 3 : 2;
   std::size_t most = named ? 3 : command == "load" ? 4 : 2;
@@ -176,7 +179,7 @@ int Main(int argc, char** argv) {
   if (int rc = LibraryName(words[1], lib, io); rc != 0) return rc;
   std::string menuName;
   if (words.size() == 3 && !Utf8ToCp437(words[2], menuName))
-    return Error("the menu name " + words[2] + " cannot be written in code page 437");
+    return Error("the menu name " + EscapeForMessage(words[2]) + " cannot be written in code page 437");
   const std::string* menu = words.size() == 3 ? &menuName : nullptr;
 
   // Rebuilt menus take the size of the screen the maker starts on, detected
@@ -196,4 +199,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace tdms
 
-int main(int argc, char** argv) { return tdms::Main(argc, argv); }
+int main(int argc, char** argv) {
+  return tdms::RunAtProgramEdge("menulib", [&] { return tdms::Main(argc, argv); });
+}

@@ -10,8 +10,10 @@
 #include "maker/reset.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "platform/program_edge.h"
 #include "platform/terminal_host.h"
 #include "util/options.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -62,14 +64,15 @@ int ParseOptions(int argc, char** argv, Options& o) {
       case OptionWord::Argument: o.args.push_back(w.value); break;
       case OptionWord::Help: std::fputs(kUsage, stdout); return 0;
       case OptionWord::Version: std::fputs(kVersion, stdout); return 0;
-      case OptionWord::Unknown: return Error("unknown option '" + w.name + "' (see menumaker --help)");
+      case OptionWord::Unknown:
+        return Error("unknown option '" + tdms::EscapeForMessage(w.name) + "' (see menumaker --help)");
       case OptionWord::MissingValue: return Error("--rows needs a value: 25, 43 or 50");
       case OptionWord::Option:
         if (w.option == kMono) o.mono = true;
         if (w.option == kKeytest) o.keytest = true;
         if (w.option != kRows) break;
         if (w.value != "25" && w.value != "43" && w.value != "50")
-          return Error("--rows takes 25, 43 or 50, not '" + w.value + "'");
+          return Error("--rows takes 25, 43 or 50, not '" + tdms::EscapeForMessage(w.value) + "'");
         o.rows = std::stoi(w.value);
         break;
     }
@@ -79,9 +82,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
   return -1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   Options o;
   int rc = ParseOptions(argc, argv, o);
   if (rc >= 0) return rc;
@@ -101,4 +102,10 @@ int main(int argc, char** argv) {
   tdms::SetActiveHost(nullptr);
   host.Stop();
   return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tdms::RunAtProgramEdge("menumaker", [&] { return Main(argc, argv); });
 }

@@ -5,6 +5,7 @@
 // line as a shell command, and the menu comes back afterwards.
 #include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "engine/menu_model.h"
 #include "engine/menu_screen.h"
 #include "platform/cp437.h"
+#include "platform/program_edge.h"
 #include "util/options.h"
 #include "util/strings.h"
 
@@ -56,6 +58,17 @@ constexpr const char* kUsage =
 
 constexpr const char* kVersion = "menurun (Tarnwick Dynamic Menu System) 1.0\n";
 
+// What SIGINT ends the program with, on standard error, exit status 255.
+constexpr char kInterrupted[] = "menurun: interrupted";
+
+// SIGINT while the menu is not on the screen: nothing to give back first.
+void OnInterrupt(int) {
+  static const char line[] = "menurun: interrupted\n";
+  ssize_t ignored = write(2, line, sizeof line - 1);
+  (void)ignored;
+  _exit(255);
+}
+
 struct Options {
   bool haveDefault = false;
   LongInt defaultKey = 0;
@@ -88,19 +101,22 @@ int TakeOption(const OptionWord& w, Options& o) {
     case kVerbose: o.run.launcher.verbose = true; break;
     case kDefaultItem:
       if (!ParseWholeNumber(value, -2147483648LL, 2147483647LL, n))
-        return UsageError("--default-item takes an item key (a whole number), not '" + value + "'");
+        return UsageError("--default-item takes an item key (a whole number), not '" +
+                          EscapeForMessage(value) + "'");
       o.haveDefault = true;
       o.defaultKey = LongInt(n);
       break;
     case kPrint:
       if (value != "key" && value != "name" && value != "help")
-        return UsageError("--print takes key, name or help, not '" + value + "'");
+        return UsageError("--print takes key, name or help, not '" + EscapeForMessage(value) + "'");
       o.print = value == "key" ? PrintWhat::Key : value == "name" ? PrintWhat::Name : PrintWhat::Help;
       break;
     case kOutputFd:
       if (!ParseWholeNumber(value, 0, 1 << 20, n))
-        return UsageError("--output-fd takes a file descriptor number, not '" + value + "'");
-      if (fcntl(int(n), F_GETFD) < 0) return UsageError("file descriptor " + value + " is not open");
+        return UsageError("--output-fd takes a file descriptor number, not '" +
+                          EscapeForMessage(value) + "'");
+      if (fcntl(int(n), F_GETFD) < 0)
+        return UsageError("file descriptor " + EscapeForMessage(value) + " is not open");
       o.outputFd = int(n);
       break;
   }
@@ -120,7 +136,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
       case OptionWord::Argument: o.args.push_back(w.value); break;
       case OptionWord::Help: std::fputs(kUsage, stdout); return 0;
       case OptionWord::Version: std::fputs(kVersion, stdout); return 0;
-      case OptionWord::Unknown: return UsageError("unknown option '" + w.name + "'");
+      case OptionWord::Unknown: return UsageError("unknown option '" + EscapeForMessage(w.name) + "'");
       case OptionWord::MissingValue: return UsageError(MissingValue(w.option));
       case OptionWord::Option:
         if (int rc = TakeOption(w, o); rc >= 0) return rc;
@@ -137,15 +153,17 @@ int ParseOptions(int argc, char** argv, Options& o) {
 int Names(const Options& o, std::string& libName, std::string& shownName, std::string& menuName) {
   std::string typed;
   if (!Utf8ToCp437(o.args[0], typed) || typed.empty())
-    return UsageError("the library name " + o.args[0] + " cannot be written in code page 437");
+    return UsageError("the library name " + EscapeForMessage(o.args[0]) +
+                      " cannot be written in code page 437");
   // The path as written and whole: the file layer finds a spelling that
   // differs only in case, but looks for it only where the written one is
   // missing; one the system cannot take is refused when it is opened.
   libName = PathDefaultExtension(typed, "LIB");
-  shownName = o.args[0] + (libName == typed ? "" : ".LIB");
+  shownName = EscapeForMessage(o.args[0]) + (libName == typed ? "" : ".LIB");
   menuName = "100";
   if (o.args.size() == 2 && (!Utf8ToCp437(o.args[1], menuName) || menuName.empty()))
-    return UsageError("the menu name " + o.args[1] + " cannot be written in code page 437");
+    return UsageError("the menu name " + EscapeForMessage(o.args[1]) +
+                      " cannot be written in code page 437");
   return -1;
 }
 
@@ -154,17 +172,27 @@ int Main(int argc, char** argv) {
   if (int rc = ParseOptions(argc, argv, o); rc >= 0) return rc;
   std::string libName, shownName, menuName, error;
   if (int rc = Names(o, libName, shownName, menuName); rc >= 0) return rc;
+  // SIGINT ends the run with its message, before the menu, on it (the
+  // menu screen's break key) and after it; one that is ignored (a job
+  // started in the background) stays ignored.
+  struct sigaction interrupt {}, before{};
+  interrupt.sa_handler = OnInterrupt;
+  sigemptyset(&interrupt.sa_mask);
+  if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+    sigaction(SIGINT, &interrupt, nullptr);
 
   // The menu is read before the terminal is taken: a library that cannot be
   // read is reported on the shell's own screen.
   MenuScreenOptions screen;
+  screen.breakMessage = kInterrupted;
   PrepareMenuScreen(screen);
   Menu m = ReadMenuToRun(libName, shownName, menuName, error);
   if (m == nullptr) return Failure(error);
   ItemDesc* item = nullptr;
   if (o.haveDefault && !FindMenuItem(m, o.defaultKey, item)) {
     DisposeMenu(m);
-    return UsageError("menu " + Cp437ToUtf8(menuName) + " has no item of key " + std::to_string(o.defaultKey));
+    return UsageError("menu " + Cp437ForMessage(menuName) + " has no item of key " +
+                      std::to_string(o.defaultKey));
   }
   if (!StartMenuScreen(screen, error)) {
     DisposeMenu(m);
@@ -189,4 +217,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace tdms
 
-int main(int argc, char** argv) { return tdms::Main(argc, argv); }
+int main(int argc, char** argv) {
+  return tdms::RunAtProgramEdge("menurun", [&] { return tdms::Main(argc, argv); });
+}

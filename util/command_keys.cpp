@@ -9,16 +9,7 @@ namespace {
 constexpr int kTypedMax = 6;  // bytes ReadCommand gathers for one sequence
 
 // Appends the key bytes of one key word; returns the new count.
-int PutKeyBytes(Byte* out, int n, Word key) {
-  Byte ch = Byte(key & 0xFF);
-  if (ch != 0) {
-    out[n++] = ch;
-  } else {
-    out[n++] = 0;
-    out[n++] = Byte(key >> 8);
-  }
-  return n;
-}
+int PutKeyBytes(Byte* out, int n, Word key) { return n + KeyBytesOf(key, out + n); }
 
 }  // namespace
 

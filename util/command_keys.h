@@ -11,6 +11,8 @@
 // another's.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 
 #include "util/types.h"
@@ -18,6 +20,52 @@
 namespace tdms {
 
 enum MatchResult : Byte { NoMatch = 0, PartialMatch = 1, FullMatch = 2 };
+
+// The key bytes of one key word into out; answers how many (1 or 2).
+constexpr int KeyBytesOf(Word key, Byte* out) {
+  if (Byte(key & 0xFF) != 0) {
+    out[0] = Byte(key & 0xFF);
+    return 1;
+  }
+  out[0] = 0;
+  out[1] = Byte(key >> 8);
+  return 2;
+}
+
+// One binding of a default table: a key or a two-key sequence, as key
+// words, and its command.
+struct KeyBinding {
+  Word first = 0;
+  Word second = 0;
+  bool pair = false;
+  Byte command = 0;
+  constexpr KeyBinding(Word key, Byte cmd) : first(key), command(cmd) {}
+  constexpr KeyBinding(Word key1, Word key2, Byte cmd)
+      : first(key1), second(key2), pair(true), command(cmd) {}
+};
+
+// Never defined: calling it stops a constant evaluation, so a default table
+// that does not fit its size fails to compile.
+void KeyTableTooSmall();
+
+// A table of Size bytes holding the bindings in order, then zeros (the
+// terminator and the free room). Built at compile time.
+template <std::size_t Size, std::size_t N>
+consteval std::array<Byte, Size> BuildKeyTable(const KeyBinding (&bindings)[N]) {
+  std::array<Byte, Size> table{};
+  std::size_t at = 0;
+  for (const KeyBinding& b : bindings) {
+    Byte bytes[4] = {};
+    int n = KeyBytesOf(b.first, bytes);
+    if (b.pair) n += KeyBytesOf(b.second, bytes + n);
+    // Length, keys and command, and the terminator still after them.
+    if (at + std::size_t(n) + 2 >= Size) KeyTableTooSmall();
+    table[at++] = Byte(n + 1);
+    for (int i = 0; i < n; ++i) table[at++] = bytes[i];
+    table[at++] = b.command;
+  }
+  return table;
+}
 
 // Waits for one key and returns its key word (scan code high, char low).
 using KeyReader = Word (*)();

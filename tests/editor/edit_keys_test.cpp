@@ -45,6 +45,27 @@ TEST(EditKeyArray, Uses118BytesAndIsZeroFromTheTerminatorOn) {
     EXPECT_EQ(EditKeyArray[j], 0) << "index " << j;
 }
 
+TEST(EditKeyArray, DefaultBytesAreTheStoredLayout) {
+  InitLineEditor();
+  // Written out by hand: length, key bytes, command; then zeros to index 150.
+  const Byte want[151] = {
+      3, 0x00, 0x00, 4,   3, 0x00, 0x3B, 19,  3, 0x00, 0x47, 6,   3, 0x00, 0x4B, 8,
+      3, 0x00, 0x4D, 9,   3, 0x00, 0x4F, 7,   3, 0x00, 0x52, 18,  3, 0x00, 0x53, 13,
+      3, 0x00, 0x73, 10,  3, 0x00, 0x74, 11,  3, 0x00, 0x75, 14,  3, 0x00, 0x77, 15,
+      2, 0x01, 10,        2, 0x04, 9,         2, 0x06, 11,        2, 0x07, 13,
+      2, 0x08, 12,        2, 0x0D, 3,         2, 0x10, 2,         2, 0x12, 5,
+      2, 0x13, 8,         2, 0x14, 17,        2, 0x18, 16,        2, 0x19, 16,
+      2, 0x1B, 4,         2, 0x7F, 12,
+      3, 0x11, 0x04, 7,   3, 0x11, 0x0C, 5,   3, 0x11, 0x13, 6,   3, 0x11, 0x19, 14,
+      3, 0x00, 0xEF, 3,   3, 0x00, 0xEE, 4,   3, 0x00, 0xED, 19,
+  };
+  for (int i = 0; i < EditKeyArraySize; ++i)
+    EXPECT_EQ(int(EditKeyArray[i]), int(want[i])) << "index " << i;
+  // The defaults themselves, in initialised data behind their marker.
+  EXPECT_EQ(std::memcmp(DefaultEditKeyData.keys, want, sizeof want), 0);
+  EXPECT_EQ(std::memcmp(DefaultEditKeyData.marker, "\x10kvedit key array", 17), 0);
+}
+
 struct Binding {
   const char* name;
   std::vector<Word> keys;

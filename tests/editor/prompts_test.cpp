@@ -78,6 +78,9 @@ TEST_F(PromptsTest, EditLongIntTakesOnlyValidNumbersInRange) {
       {1, 100, "$64", true, 100},
       {1, 100, "-1", false, 0},
       {-2147483647, 0, "-2147483647", true, -2147483647},
+      {0, 0, "-2147483648", true, LongInt(-2147483647 - 1)},
+      {0, 0, "-2147483649", false, 0},
+      {-2147483647, 0, "-2147483648", false, 0},  // below the range
       {5, 5, "7", true, 7},  // equal bounds: no range check
   };
   for (const NumberCase& c : cases) {

@@ -799,6 +799,21 @@ TEST(MenuKeyTable, DefaultBindings) {
   for (std::size_t i = 72; i < MenuKeyArray.size(); ++i) EXPECT_EQ(MenuKeyArray[i], 0) << i;
 }
 
+TEST(MenuKeyTable, DefaultBytesAreTheStoredLayout) {
+  InitMenuChoiceDefaults();
+  // Written out by hand: length, key bytes, command; then zeros to index 89.
+  std::array<Byte, 90> want = {
+      3, 0x00, 0x48, 2,   3, 0x00, 0x50, 3,   3, 0x00, 0x4B, 6,   3, 0x00, 0x4D, 7,
+      3, 0x00, 0x3B, 10,  3, 0x00, 0x47, 11,  3, 0x00, 0x4F, 12,
+      2, 0x05, 2,         2, 0x17, 2,         2, 0x18, 3,         2, 0x1A, 3,
+      2, 0x13, 6,         2, 0x04, 7,         2, 0x1B, 8,         2, 0x0D, 9,
+      3, 0x11, 0x12, 11,  3, 0x11, 0x03, 12,
+      3, 0x00, 0xEF, 13,  3, 0x00, 0xEE, 8,   3, 0x00, 0xED, 10,
+  };
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(int(MenuKeyArray[i]), int(want[i])) << "index " << i;
+}
+
 TEST(MenuKeyTable, AddMenuCommandUsesTheWholeTable) {
   InitMenuChoiceDefaults();
   // The terminator sits at 72 and the last index is 89: four one-byte keys

@@ -1,5 +1,6 @@
-// The command menu as built, compared with the expected tree in one walk,
-// on colour and monochrome screens; running out of memory while building;
+// The command menu as built: its colours, window modes and states on colour
+// and monochrome screens (its texts and places are checked on the screen,
+// in command_menu_screen_test.cpp); running out of memory while building;
 // and the value display beside the command texts.
 #include <algorithm>
 #include <cctype>
@@ -11,116 +12,6 @@
 
 namespace tdms {
 namespace {
-
-constexpr FrameArray kBar{0xC9, 0xC8, 0xBB, 0xBC, 0xCD, 0xBA};
-constexpr FrameArray kPullDown{0xCB, 0xC8, 0xCB, 0xBC, 0xCD, 0xBA};
-
-struct ExpectedItem {
-  std::string name;
-  Byte pos;
-  Byte selectPos;
-  LongInt key;
-  std::string help;
-  bool opens;  // the next expected submenu in walk order is its child
-};
-
-struct ExpectedSub {
-  const char* what;
-  Byte left;
-  Byte top;
-  MenuOrientation orientation;
-  FrameArray frame;
-  std::string header;
-  std::vector<ExpectedItem> items;
-};
-
-std::vector<ExpectedItem> FrameItems(LongInt firstKey) {
-  return {
-      {"1 \xC9\xBB\xC8\xBC\xCD\xBA", 1, 1, firstKey, " Select double bar border", false},
-      {"2 \xDA\xBF\xC0\xD9\xC4\xB3", 2, 1, firstKey + 1, " Select single bar border", false},
-      {"3 none  ", 3, 1, firstKey + 2, " Select no border (Lotus style menus)", false},
-      {"4 \xCB\xCB\xC8\xBC\xCD\xBA", 4, 1, firstKey + 3,
-       " Select double bar border to attach to pulldown menu", false},
-      {"5 \xC2\xC2\xC0\xD9\xC4\xB3", 5, 1, firstKey + 4,
-       " Select single bar border to attach to pulldown menu", false},
-      {"6 \xD5\xB8\xD4\xBE\xCD\xB3", 6, 1, firstKey + 5, " Select mixed bar border", false},
-      {"7 \xD1\xD1\xD4\xBE\xCD\xB3", 7, 1, firstKey + 6,
-       " Select mixed bar border to attach to pulldown menu", false},
-  };
-}
-
-// Every submenu of the command menu, in depth-first order.
-std::vector<ExpectedSub> ExpectedTree() {
-  return {
-      {"bar", 7, 6, Horizontal, kBar, " Tarnwick Dynamic Menu System",
-       {{" Global ", 2, 2, 1,
-         " Create a new menu, choose item to edit, or select default settings", true},
-        {" Submenu ", 21, 2, 34,
-         " Add, move or remove a submenu, or change current submenu settings", true},
-        {" Item ", 41, 2, 65, " Add, move, edit or remove a menu item", true},
-        {" File ", 61, 2, 74, " Read or write menus to disk, or quit the menu maker", true}}},
-      {"Global", 8, 8, Vertical, kPullDown, "",
-       {{"Choose ^C", 1, 1, 2, " Browse the menu and select the current item to edit", false},
-        {"New    ^N", 2, 1, 3, " Create a new menu. Be sure to save any existing menu first",
-         false},
-        {"Defaults", 3, 1, 4, " Select default colors, frame, orientation and help row", true},
-        {"Redraw", 4, 1, 31, " Redraw screen if it becomes corrupted", false},
-        {"Info", 5, 1, 32, " Show information about menu system", false},
-        {"Keys", 6, 1, 33, " Sequentially renumber all menu item keys", false}}},
-      {"Defaults", 14, 12, Vertical, kBar, "",
-       {{"Frame", 1, 1, 14, " Choose default type of frame for submenus", true},
-        {"Help row", 2, 1, 22, " Select default row to display help", false},
-        {"Orientation  ", 3, 1, 23, " Select default orientation - horizontal or vertical",
-         true},
-        {"Explode      ", 4, 1, 26, "Select whether menus explode by default", false},
-        {"Shadow       ", 5, 1, 27, "Select whether menus are shadowed by default", false},
-        {"Delay        ", 6, 1, 28, "Select delay (ms) between explosion stages", false},
-        {"Map", 7, 1, 30, "Toggle color mapping", false},
-        {"Restore", 8, 1, 29, "Restore default settings to original values", false}}},
-      {"Default frames", 22, 13, Vertical, kBar, "", FrameItems(15)},
-      {"Default orientation", 22, 17, Vertical, kBar, "",
-       {{"Horizontal", 1, 1, 24, " Menus scroll horizontally", false},
-        {"Vertical", 2, 1, 25, " Menus scroll vertically", false}}},
-      {"Submenu", 27, 8, Vertical, kPullDown, "",
-       {{"Add   ^S", 1, 1, 35, " Add a new submenu to the current item", false},
-        {"Drag  ^D", 2, 1, 36, " Change screen position of submenu and all descendents",
-         false},
-        {"Settings", 3, 1, 38, " Change color, frame, orientation, etc. of current submenu",
-         true},
-        {"Title", 4, 1, 62, " Edit title string for menu", false},
-        {"Move", 5, 1, 37, " Change the screen position of a single submenu", false},
-        {"Resize", 6, 1, 63, " Change the dimensions of the submenu", false},
-        {"Kill", 7, 1, 64, " Delete all descendents of the current item", false}}},
-      {"Settings", 34, 12, Vertical, kBar, "",
-       {{"Frame", 1, 1, 48, " Choose type of frame for this submenu", true},
-        {"Help row", 2, 1, 56, " Select row to display help", false},
-        {"Orientation", 3, 1, 57, " Select orientation of menu - horizontal or vertical", true},
-        {"Explode", 4, 1, 60, "Toggle whether menu explodes", false},
-        {"Shadow", 5, 1, 61, "Toggle whether menu is shadowed", false}}},
-      {"Submenu frames", 42, 13, Vertical, kBar, "", FrameItems(49)},
-      {"Submenu orientation", 42, 17, Vertical, kBar, "",
-       {{"Horizontal", 1, 1, 58, " Menus scroll horizontally", false},
-        {"Vertical", 2, 1, 59, " Menus scroll vertically", false}}},
-      {"Item", 43, 8, Vertical, kPullDown, "",
-       {{"Add       ^I", 1, 1, 66, " Add a new item to the current submenu", false},
-        {"Edit      ^E", 2, 1, 67, " Edit the name of the current item", false},
-        {"Move      ^A", 3, 1, 69, " Adjust the position of the current item", false},
-        {"Order     ^O", 4, 1, 70, " Adjust the order of the current item", false},
-        {"Key         ", 5, 1, 68, " Modify numeric key value returned when item is selected",
-         false},
-        {"Help/Exec Cmd", 6, 1, 71, " Edit the help line or Exec Cmd for the current item",
-         false},
-        {"Select char", 7, 1, 72, " Change the selection character for the current item",
-         false},
-        {"Remove", 8, 1, 73, " Remove the current item", false}}},
-      {"File", 53, 8, Vertical, kPullDown, "",
-       {{"Read lib        ^R", 1, 1, 75, " Read a menu from a menu library", false},
-        {"Write lib       ^W", 2, 1, 76, " Write the current menu to a menu library", false},
-        {"Pack lib        ^P", 4, 1, 78,
-         " Pack an existing menu library, removing obsolete menus", false},
-        {"Quit            ^Q", 5, 1, 79, " Quit the Kestrova menu maker", false}}},
-  };
-}
 
 // Keys of the commands that need an item: off while the menu is empty.
 const std::vector<LongInt> kOffWhenEmpty = {2, 3, 33, 34, 67, 68, 69, 70, 71, 72, 73, 76};
@@ -154,28 +45,19 @@ class CommandMenuTree : public ::testing::TestWithParam<Screen> {
   void TearDown() override { FreeMakerState(); }
 };
 
-// Compares the subtree at s with expected[next...], advancing next.
-void ExpectSubtree(const SubMenuDesc* s, const std::vector<ExpectedSub>& expected,
-                   size_t& next, const Screen& screen) {
-  ASSERT_LT(next, expected.size()) << "more submenus than expected";
-  const ExpectedSub& e = expected[next++];
-  SCOPED_TRACE(e.what);
+// What every submenu of the command menu shares, and which items are off
+// in the empty state; the texts, places and help lines are checked on the
+// screen (command_menu_screen_test.cpp). Counts the submenus.
+void ExpectSubtree(const SubMenuDesc* s, const Screen& screen, int& submenus) {
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->Left, e.left);
-  EXPECT_EQ(s->Top, e.top);
+  ++submenus;
   EXPECT_EQ(s->HelpRow, screen.rows);
-  EXPECT_EQ(s->Orientation, e.orientation);
-  EXPECT_EQ(s->Frame, e.frame);
   EXPECT_FALSE(s->NoFrame);
   EXPECT_EQ(s->Colors, screen.colors);
   EXPECT_EQ(s->Draw.FrameAttr, MapAttr(screen.colors.FrameColor));
   EXPECT_EQ(s->Draw.HeaderAttr, MapAttr(screen.colors.HeaderColor));
   EXPECT_EQ(s->Draw.WindowAttr, MapAttr(screen.colors.BodyColor));
   EXPECT_EQ(s->Draw.ShadowAttr, MapAttr(screen.colors.ShadowColor));
-  if (e.header.empty())
-    EXPECT_EQ(s->Header, nullptr);
-  else
-    EXPECT_EQ(StringFromHeap(s->Header), e.header);
   // Window modes: no explosion, block shadow, silent, 5 ms per stage.
   EXPECT_FALSE(s->Draw.Exploding);
   EXPECT_TRUE(s->Draw.Shadowed);
@@ -183,30 +65,19 @@ void ExpectSubtree(const SubMenuDesc* s, const std::vector<ExpectedSub>& expecte
   EXPECT_EQ(s->Draw.ShadowMode, 0);
   EXPECT_EQ(s->Draw.ExplodeDelay, 5);
   EXPECT_EQ(s->CurrentItem, s->FirstItem);
-
-  size_t i = 0;
   const ItemDesc* prev = nullptr;
-  for (const ItemDesc* it = s->FirstItem; it; prev = it, it = it->Next, ++i) {
-    ASSERT_LT(i, e.items.size()) << "more items than expected";
-    const ExpectedItem& x = e.items[i];
-    SCOPED_TRACE(x.name);
+  for (const ItemDesc* it = s->FirstItem; it; prev = it, it = it->Next) {
+    SCOPED_TRACE(it->Key);
     EXPECT_EQ(it->Prev, prev);
-    EXPECT_EQ(StringFromHeap(it->Name), x.name);
-    EXPECT_EQ(it->Pos, x.pos);
-    EXPECT_EQ(it->SelectPos, x.selectPos);
-    EXPECT_EQ(it->Key, x.key);
-    EXPECT_EQ(StringFromHeap(it->Help), x.help);
-    bool off = std::find(kOffWhenEmpty.begin(), kOffWhenEmpty.end(), x.key) !=
+    bool off = std::find(kOffWhenEmpty.begin(), kOffWhenEmpty.end(), it->Key) !=
                kOffWhenEmpty.end();
     EXPECT_EQ(it->Selectable, !off);
-    EXPECT_EQ(it->Child != nullptr, x.opens);
-    if (it->Child) ExpectSubtree(it->Child, expected, next, screen);
+    if (it->Child) ExpectSubtree(it->Child, screen, submenus);
   }
   EXPECT_EQ(s->LastItem, prev);
-  EXPECT_EQ(i, e.items.size()) << "fewer items than expected";
 }
 
-TEST_P(CommandMenuTree, EqualsTheCommandTables) {
+TEST_P(CommandMenuTree, TakesTheScreensColoursModesAndStates) {
   const Screen& screen = GetParam();
   StartLayers(screen.machine, screen.rows);
   ColorMapping = true;  // start-up must turn the mapping off
@@ -229,10 +100,9 @@ TEST_P(CommandMenuTree, EqualsTheCommandTables) {
   // In the empty and written states only Tab, ^P, ^Q and ^R end a choice.
   EXPECT_EQ(Members(CommandMenu->ExitKeys), (std::vector<int>{9, 16, 17, 18}));
 
-  std::vector<ExpectedSub> expected = ExpectedTree();
-  size_t next = 0;
-  ExpectSubtree(CommandMenu->Root, expected, next, screen);
-  EXPECT_EQ(next, expected.size()) << "fewer submenus than expected";
+  int submenus = 0;
+  ExpectSubtree(CommandMenu->Root, screen, submenus);
+  EXPECT_EQ(submenus, 11);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CommandMenuTree, ::testing::ValuesIn(kScreens),
@@ -417,7 +287,7 @@ TEST_P(CommandDisplayTest, ShowsTheValueRightAligned) {
   if (s.user != DisplaySetup::NoUserMenu) {
     UserMenu = NewMenu(UserExitKeys(), nullptr);
     if (s.user != DisplaySetup::NoSubmenu) {
-      SubMenu(1, 2, 1, Vertical, kBar, kEditorSettingsStart.Colors, "");
+      SubMenu(1, 2, 1, Vertical, kCommandBarFrame, kEditorSettingsStart.Colors, "");
       if (s.user == DisplaySetup::WithItem) MenuItem("Item", 1, 1, s.itemKey, "");
       UserMenu->Current->Draw.Exploding = s.subExplodes;
       UserMenu->Current->Draw.Shadowed = s.subShadowed;

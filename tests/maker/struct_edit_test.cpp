@@ -736,6 +736,12 @@ TEST_F(StructEditTest, KeyTakesAny32BitNumberAndEscapeKeepsTheOld) {
   Expect([&] { EXPECT_EQ(UserMenu->Root->FirstItem->Key, -2147483647); });
   host.TypeText("k").TypeText("$80000000").Key(keys::kEnter);
   Expect([&] { EXPECT_EQ(UserMenu->Root->FirstItem->Key, LongInt(-2147483647 - 1)); });
+  // The prompt offers that key in decimal; Enter takes it back as it is.
+  host.TypeText("k").Key(keys::kEnter);
+  Expect([&] {
+    EXPECT_EQ(UserMenu->Root->FirstItem->Key, LongInt(-2147483647 - 1));
+    EXPECT_TRUE(HelpRowIs(" Modify numeric key value returned when item is selected"));
+  });
   host.TypeText("k").TypeText("2147483647").Key(keys::kEnter);
   Expect([&] {
     EXPECT_EQ(UserMenu->Root->FirstItem->Key, 2147483647);

@@ -54,5 +54,24 @@ TEST(Cp437Text, EveryCodeShowsThePcGlyph) {
   }
 }
 
+TEST(Cp437Text, ForAMessageControlsAreEscapedAndTheRestShowsItsGlyph) {
+  struct Case { std::string cp437, want; } cases[] = {
+      {"MENUS.LIB", "MENUS.LIB"},
+      {"\x1b]0;PWNED\x07", "\\x1b]0;PWNED\\x07"},
+      {"A\nB\r\t", "A\\nB\\r\\t"},
+      {"C:\\MENU", "C:\\\\MENU"},
+      {"\x82t\x82", "\xc3\xa9t\xc3\xa9"},            // été
+      {"\x9b\xc9\xcd\xbb", "\xc2\xa2\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"},  // ¢ and a frame, not a CSI
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\x7f", "\\x7f"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Cp437ForMessage(c.cp437), c.want) << c.want;
+  for (int b = 0; b < 256; ++b) {
+    const std::string m = Cp437ForMessage(std::string(1, char(b)));
+    for (unsigned char ch : m) EXPECT_TRUE(ch >= 0x20 && ch != 0x7f) << "code " << b;
+    EXPECT_EQ(m.find("\xc2\x9b"), std::string::npos) << "code " << b;
+  }
+}
+
 }  // namespace
 }  // namespace tdms

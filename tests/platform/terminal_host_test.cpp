@@ -445,14 +445,25 @@ struct SignalCase {
 };
 
 TEST(TerminalHostSignals, RestoreThenChainToTheActionBefore) {
-  const SignalCase cases[] = {
+  std::vector<SignalCase> cases = {
       {SIGTERM, Before::Plain, "plain cooked", 40},
       {SIGHUP, Before::Plain, "plain cooked", 40},
       {SIGSEGV, Before::Info, "info cooked", 41},
       {SIGFPE, Before::Info, "info cooked", 41},
-      {SIGTERM, Before::Default, "", -1},
+      {SIGUSR1, Before::Plain, "plain cooked", 40},
+      {SIGALRM, Before::Info, "info cooked", 41},
       {SIGPIPE, Before::Ignored, "went on raw", 0},
+      {SIGUSR2, Before::Ignored, "went on raw", 0},
   };
+  // Every signal whose default ends the process ends it still, by itself,
+  // once the terminal is back.
+  for (int sig : {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+                  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM,   SIGSTKFLT,
+                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS})
+    cases.push_back({sig, Before::Default, "", -1});
+  cases.push_back({SIGRTMIN, Before::Default, "", -1});
+  cases.push_back({SIGRTMIN + 3, Before::Default, "", -1});
+  cases.push_back({SIGRTMAX, Before::Default, "", -1});
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "signal " << c.sig << ", action before " << int(c.before));
     const int master = posix_openpt(O_RDWR | O_NOCTTY);

@@ -458,5 +458,13 @@ TEST(KeyWords, OneVocabularyForHostsAndDecoder) {
   EXPECT_EQ(AltKeyWord('x'), keys::Alt('x'));
 }
 
+TEST(TerminalInput, EscapeDelayComesFromTheSettingText) {
+  const std::pair<const char*, int> cases[] = {
+      {nullptr, 25}, {"", 25},     {"0", 0},     {"1000", 1000}, {"40", 40},
+      {"1001", 25},  {"-1", 25},   {"12ms", 25}, {"x", 25},
+  };
+  for (const auto& [text, ms] : cases) EXPECT_EQ(EscapeDelayFrom(text), ms) << (text ? text : "unset");
+}
+
 }  // namespace
 }  // namespace tdms
