@@ -82,6 +82,15 @@ function(tdms_tests)
     # A script that cannot run here (no tmux) exits 77: skipped, not passed.
     set_tests_properties(system.${base} PROPERTIES SKIP_RETURN_CODE 77)
   endforeach()
+  # Instructions per key and at start-up, against bench/callgrind_keys.json:
+  # more than 5% above the record fails. Not in a sanitizer build (valgrind
+  # and AddressSanitizer do not mix); skipped (77) without valgrind.
+  if(NOT TDMS_SANITIZE)
+    add_test(NAME bench.callgrind_keys
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/bench/callgrind_keys.py --check
+                     ${CMAKE_BINARY_DIR}/bin --build-type ${CMAKE_BUILD_TYPE})
+    set_tests_properties(bench.callgrind_keys PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
+  endif()
 endfunction()
 
 # bench/*.cpp: one Google Benchmark program each.

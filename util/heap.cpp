@@ -1,23 +1,39 @@
 #include "util/heap.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+// Under AddressSanitizer every block is a C-heap block of its own, so that
+// the checker sees each one with its own bounds; otherwise blocks come from
+// an arena of our own (see Arena below).
+#if defined(__SANITIZE_ADDRESS__)
+#define TDMS_HEAP_ON_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define TDMS_HEAP_ON_MALLOC 1
+#endif
+#endif
+
+#ifdef TDMS_HEAP_ON_MALLOC
+#include <unordered_set>
+#else
+#include <sys/mman.h>
+#endif
+
 namespace tdms {
 namespace {
 
-struct Block {
-  LongInt offset;  // place in the budget; -1 for a block of an earlier heap
-  Word size;
-};
-
-// Free regions of the budget, never adjacent (merged), in a treap ordered by
-// offset. Each node also knows the largest region in its subtree, so first fit
-// is one walk down the tree and the largest free block is the root's figure.
+// The budget is placed first fit over byte offsets. The free region that
+// reaches the budget's end (the tail, from tailAt) is kept apart; the holes
+// below it, never adjacent (merged), are in a treap ordered by offset, each
+// node knowing the largest hole in its subtree. First fit is then the tail
+// unless some hole is large enough (one compare), and one walk down the
+// tree otherwise; reading a menu takes mostly from the tail.
 struct Region {
   LongInt at;
   LongInt size;
@@ -30,26 +46,9 @@ struct Region {
 std::vector<Region> regions;
 std::vector<int> spareRegions;
 int root = -1;
-std::uint32_t priorityState = 0;
-
-// Live blocks by address: an open-addressed table with linear probing, so a
-// look-up is mostly one cache line rather than a walk through list nodes.
-struct BlockSlot {
-  void* ptr;  // nil for an empty slot
-  Block block;
-};
-
-std::vector<BlockSlot> blockSlots;  // size a power of two, or empty
-std::size_t blockCount = 0;
-int slotShift = 64;  // 64 - log2 of the table size
+LongInt tailAt = 0;
 LongInt budgetBytes = 0;
-LongInt bytesInUse = 0;
-LongInt blocksInUse = 0;
-LongInt allocCalls = 0;
-LongInt failCountdown = 0;
-LongInt badFrees = 0;
-LongInt heapStarts = 0;
-bool started = false;
+std::uint32_t priorityState = 0;
 
 Region& R(int t) { return regions[std::size_t(t)]; }
 
@@ -169,73 +168,37 @@ LongInt Carve(int& t, LongInt size) {
   return at;
 }
 
-std::size_t SlotMask() { return blockSlots.size() - 1; }
 
-std::size_t HomeSlot(const void* ptr) {
-  // C-heap addresses share their low bits; a multiplicative hash spreads
-  // them over the table.
-  std::uint64_t x = std::uint64_t(reinterpret_cast<std::uintptr_t>(ptr));
-  return std::size_t((x * 0x9E3779B97F4A7C15ull) >> slotShift);
-}
-
-// Slot holding ptr, or blockSlots.size() when it is not there.
-std::size_t FindBlock(const void* ptr) {
-  if (blockSlots.empty()) return 0;
-  for (std::size_t i = HomeSlot(ptr);; i = (i + 1) & SlotMask()) {
-    if (blockSlots[i].ptr == ptr) return i;
-    if (blockSlots[i].ptr == nullptr) return blockSlots.size();
-  }
-}
-
-void PlaceBlock(void* ptr, Block b) {
-  std::size_t i = HomeSlot(ptr);
-  while (blockSlots[i].ptr != nullptr) i = (i + 1) & SlotMask();
-  blockSlots[i] = BlockSlot{ptr, b};
-}
-
-void AddBlock(void* ptr, Block b) {
-  // Kept at most half full, so probe runs stay short.
-  if (2 * (blockCount + 1) > blockSlots.size()) {
-    std::vector<BlockSlot> old;
-    old.swap(blockSlots);
-    blockSlots.assign(old.empty() ? 64 : 2 * old.size(), BlockSlot{nullptr, Block{0, 0}});
-    slotShift = 64 - std::countr_zero(blockSlots.size());
-    for (const BlockSlot& s : old)
-      if (s.ptr != nullptr) PlaceBlock(s.ptr, s.block);
-  }
-  PlaceBlock(ptr, b);
-  ++blockCount;
-}
-
-// Empties slot i and moves later members of its probe run back, so that
-// every remaining block is still reachable from its home slot.
-void RemoveBlockAt(std::size_t i) {
-  const std::size_t mask = SlotMask();
-  std::size_t hole = i;
-  for (std::size_t j = (i + 1) & mask; blockSlots[j].ptr != nullptr; j = (j + 1) & mask) {
-    std::size_t home = HomeSlot(blockSlots[j].ptr);
-    // j may fill the hole unless its home lies cyclically in (hole, j].
-    if (((j - home) & mask) >= ((j - hole) & mask)) {
-      blockSlots[hole] = blockSlots[j];
-      hole = j;
-    }
-  }
-  blockSlots[hole].ptr = nullptr;
-  --blockCount;
-}
-
-void StartIfNeeded() {
-  if (!started) InitHeap(kDefaultHeapBudget);
-}
-
-// First fit; -1 when no free region is large enough.
+// First fit; -1 when no free region is large enough. The pending run must
+// be in the regions (FlushPending).
 LongInt TakeRegion(LongInt size) {
-  if (Largest(root) < size) return -1;
-  return Carve(root, size);
+  if (Largest(root) >= size) return Carve(root, size);
+  if (budgetBytes - tailAt < size) return -1;
+  LongInt at = tailAt;
+  tailAt += size;
+  return at;
 }
 
 void GiveRegion(LongInt at, LongInt size) {
   if (size == 0) return;
+  if (at + size == tailAt) {
+    tailAt = at;
+    // The highest hole joins the tail when it ends where the tail now starts.
+    if (root < 0) return;
+    path.clear();
+    int* link = &root;
+    while (R(*link).right >= 0) {
+      path.push_back(*link);
+      link = &R(*link).right;
+    }
+    int last = *link;
+    if (R(last).at + R(last).size != tailAt) return;
+    tailAt = R(last).at;
+    *link = R(last).left;
+    ReleaseRegion(last);
+    for (std::size_t k = path.size(); k-- > 0;) Pull(path[k]);
+    return;
+  }
   // One walk down finds the regions just below and just above.
   constexpr std::size_t kNone = ~std::size_t(0);
   std::size_t prev = kNone;
@@ -286,19 +249,251 @@ void GiveRegion(LongInt at, LongInt size) {
   }
 }
 
+
+// A menu is disposed of mostly in runs of neighbouring blocks, in address
+// order or against it, a few runs at a time (an item's strings, its record,
+// the box around it): a freed block that borders a pending run joins it at
+// once, and the runs go into the regions when a block is freed away from
+// all of them (one run then) or when anything needs the regions (a
+// placement, the largest free block, a restart).
+constexpr int kPendingRuns = 4;
+struct Run {
+  LongInt at;
+  LongInt size;
+};
+Run pending[kPendingRuns];
+int pendingRuns = 0;
+
+void FlushPending() {
+  for (int i = 0; i < pendingRuns; ++i) GiveRegion(pending[i].at, pending[i].size);
+  pendingRuns = 0;
+}
+
+// Run i has grown; a run it now borders joins it.
+void JoinPending(int i) {
+  Run& r = pending[i];
+  for (int j = 0; j < pendingRuns; ++j) {
+    if (j == i) continue;
+    Run& o = pending[j];
+    if (o.at == r.at + r.size || o.at + o.size == r.at) {
+      r.at = std::min(r.at, o.at);
+      r.size += o.size;
+      pending[j] = pending[--pendingRuns];
+      return;  // a run touches at most one other on each side, and
+               // only the side that grew can have met one
+    }
+  }
+}
+
+void GiveLater(LongInt at, LongInt size) {
+  if (size == 0) return;
+  for (int i = 0; i < pendingRuns; ++i) {
+    Run& r = pending[i];
+    if (at == r.at + r.size) {
+      r.size += size;
+      JoinPending(i);
+      return;
+    }
+    if (at + size == r.at) {
+      r.at = at;
+      r.size += size;
+      JoinPending(i);
+      return;
+    }
+  }
+  if (pendingRuns == kPendingRuns) {
+    GiveRegion(pending[0].at, pending[0].size);
+    pending[0] = pending[--pendingRuns];
+  }
+  pending[pendingRuns++] = Run{at, size};
+}
+
+// ---- The blocks ----
+
+// In front of every block: where it lies in the budget and its size, so that
+// a free needs no look-up table. A block of an earlier heap (before the last
+// InitHeap) is alive but off the budget.
+struct Header {
+  std::uint32_t at;
+  Word size;
+  std::uint8_t onBudget;
+  std::uint8_t unused;
+};
+static_assert(sizeof(Header) == 8);
+
+#ifdef TDMS_HEAP_ON_MALLOC
+
+std::unordered_set<const Header*> liveBlocks;
+
+Header* NewBlock(Word size) {
+  auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+  if (h != nullptr) liveBlocks.insert(h);
+  return h;
+}
+
+void DropBlock(Header* h) {
+  liveBlocks.erase(h);
+  std::free(h);
+}
+
+Header* FindBlock(const void* p) {
+  auto* h = reinterpret_cast<Header*>(reinterpret_cast<std::uintptr_t>(p) - sizeof(Header));
+  return liveBlocks.count(h) != 0 ? h : nullptr;
+}
+
+template <class F>
+void ForEachBlock(F fn) {
+  for (const Header* h : liveBlocks) fn(const_cast<Header*>(h));
+}
+
+#else
+
+// Blocks live in slots of a reserved range of address space, a slot being
+// the header and the block rounded up to 16 bytes. A freed slot goes on a
+// list of its own slot size and is the first taken for that size; new slots
+// are cut from the top. One bit per 16 bytes marks where a live slot starts,
+// so a pointer the heap never gave out is told from one it did exactly, at
+// a cost of a bit per 16 bytes.
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kSlotSizes = (sizeof(Header) + 0xFFFF + kGrain - 1) / kGrain + 1;
+constexpr std::size_t kCommitStep = std::size_t(1) << 20;
+
+struct Arena {
+  std::byte* base = nullptr;
+  std::size_t reserved = 0;
+  std::size_t committed = 0;
+  std::size_t top = 0;
+  std::vector<std::uint64_t> liveBits;
+  std::size_t liveSlots = 0;
+  std::array<void*, kSlotSizes> freeSlots{};
+  // Which lists of freeSlots hold a slot: emptied again at a glance.
+  std::array<std::uint64_t, (kSlotSizes + 63) / 64> listsInUse{};
+};
+Arena arena;
+
+std::size_t Grains(Word size) { return (sizeof(Header) + size + kGrain - 1) / kGrain; }
+
+bool Reserve() {
+  // Address space only: pages are made usable as the top reaches them.
+  for (std::size_t n = std::size_t(1) << 36; n >= kCommitStep; n /= 2) {
+    void* m = mmap(nullptr, n, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m != MAP_FAILED) {
+      arena.base = static_cast<std::byte*>(m);
+      arena.reserved = n;
+      return true;
+    }
+  }
+  return false;
+}
+
+void* NewSlot(std::size_t grains) {
+  void*& head = arena.freeSlots[grains];
+  if (head != nullptr) {
+    void* s = head;
+    head = *static_cast<void**>(s);
+    return s;
+  }
+  const std::size_t bytes = grains * kGrain;
+  if (arena.top + bytes > arena.committed) {
+    if (arena.base == nullptr && !Reserve()) return nullptr;
+    std::size_t want = (arena.top + bytes + kCommitStep - 1) / kCommitStep * kCommitStep;
+    want = std::min(want, arena.reserved);
+    if (arena.top + bytes > want) return nullptr;
+    if (mprotect(arena.base + arena.committed, want - arena.committed, PROT_READ | PROT_WRITE) != 0)
+      return nullptr;
+    arena.committed = want;
+    arena.liveBits.resize((want / kGrain + 63) / 64);
+  }
+  void* s = arena.base + arena.top;
+  arena.top += bytes;
+  return s;
+}
+
+std::size_t GrainOf(const Header* h) {
+  return std::size_t(reinterpret_cast<const std::byte*>(h) - arena.base) / kGrain;
+}
+
+Header* NewBlock(Word size) {
+  auto* h = static_cast<Header*>(NewSlot(Grains(size)));
+  if (h != nullptr) {
+    std::size_t g = GrainOf(h);
+    arena.liveBits[g / 64] |= std::uint64_t(1) << (g % 64);
+    ++arena.liveSlots;
+  }
+  return h;
+}
+
+void DropBlock(Header* h) {
+  std::size_t g = GrainOf(h);
+  arena.liveBits[g / 64] &= ~(std::uint64_t(1) << (g % 64));
+  if (--arena.liveSlots == 0) {
+    // Nothing alive: the arena starts again from its base, so the next
+    // blocks lie in address order as the first ones did.
+    arena.top = 0;
+    for (std::size_t w = 0; w < arena.listsInUse.size(); ++w)
+      for (std::uint64_t bits = arena.listsInUse[w]; bits != 0; bits &= bits - 1)
+        arena.freeSlots[w * 64 + std::size_t(std::countr_zero(bits))] = nullptr;
+    arena.listsInUse.fill(0);
+    return;
+  }
+  const std::size_t grains = Grains(h->size);
+  if (reinterpret_cast<std::byte*>(h) + grains * kGrain == arena.base + arena.top) {
+    arena.top -= grains * kGrain;  // the topmost slot goes back to the top
+    return;
+  }
+  void*& head = arena.freeSlots[grains];
+  *reinterpret_cast<void**>(h) = head;
+  head = h;
+  arena.listsInUse[grains / 64] |= std::uint64_t(1) << (grains % 64);
+}
+
+Header* FindBlock(const void* p) {
+  std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
+  std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(arena.base) + sizeof(Header);
+  if (arena.base == nullptr || a < lo || a - lo >= arena.top || (a - lo) % kGrain != 0) return nullptr;
+  std::size_t g = (a - lo) / kGrain;
+  if ((arena.liveBits[g / 64] >> (g % 64) & 1) == 0) return nullptr;
+  return reinterpret_cast<Header*>(a - sizeof(Header));
+}
+
+template <class F>
+void ForEachBlock(F fn) {
+  for (std::size_t w = 0; w < arena.liveBits.size(); ++w)
+    for (std::uint64_t bits = arena.liveBits[w]; bits != 0; bits &= bits - 1) {
+      std::size_t g = w * 64 + std::size_t(std::countr_zero(bits));
+      fn(reinterpret_cast<Header*>(arena.base + g * kGrain));
+    }
+}
+
+#endif
+
+LongInt bytesInUse = 0;
+LongInt blocksInUse = 0;
+LongInt allocCalls = 0;
+LongInt failCountdown = 0;
+LongInt badFrees = 0;
+LongInt heapStarts = 0;
+bool started = false;
+HeapTraceFn traceFn = nullptr;
+void* traceData = nullptr;
+
+void StartIfNeeded() {
+  if (!started) InitHeap(kDefaultHeapBudget);
+}
+
 }  // namespace
 
 void InitHeap(LongInt budget) {
   started = true;
   ++heapStarts;
-  for (BlockSlot& s : blockSlots)
-    if (s.ptr != nullptr) s.block.offset = -1;  // alive, but off the budget
+  ForEachBlock([](Header* h) { h->onBudget = 0; });  // alive, but off the budget
+  pendingRuns = 0;
   regions.clear();
   spareRegions.clear();
   root = -1;
+  tailAt = 0;
   priorityState = 0x9E3779B9u;
   budgetBytes = budget < 0 ? 0 : budget;
-  if (budgetBytes > 0) root = NewRegion(0, budgetBytes);
   bytesInUse = 0;
   blocksInUse = 0;
   allocCalls = 0;
@@ -311,46 +506,48 @@ bool GetMemCheck(void*& p, Word size) {
   p = nullptr;
   ++allocCalls;
   if (failCountdown > 0 && --failCountdown == 0) return false;
+  // Zero-size blocks take no budget but still get an address of their own.
+  FlushPending();
   LongInt at = size == 0 ? 0 : TakeRegion(size);
   if (at < 0) return false;
-  // Zero-size blocks take no budget but still get an address of their own.
-  void* mem = std::malloc(size == 0 ? 1 : size);
-  if (mem == nullptr) {
+  Header* h = NewBlock(size);
+  if (h == nullptr) {
     GiveRegion(at, size);
     return false;
   }
-  AddBlock(mem, Block{at, size});
+  *h = Header{std::uint32_t(at), size, 1, 0};
   bytesInUse += size;
   ++blocksInUse;
-  p = mem;
+  p = h + 1;
+  if (traceFn != nullptr) traceFn(true, p, size, traceData);
   return true;
 }
 
 void FreeMemCheck(void*& p, Word size) {
   if (p == nullptr) return;
   StartIfNeeded();
-  std::size_t slot = FindBlock(p);
-  if (slot == blockSlots.size()) {
-    // Not ours: freeing it would corrupt the C heap; count it and let go.
+  Header* h = FindBlock(p);
+  if (h == nullptr) {
+    // Not ours: freeing it would corrupt the heap; count it and let go.
     ++badFrees;
     p = nullptr;
     return;
   }
-  Block b = blockSlots[slot].block;
-  if (b.size != size) ++badFrees;
-  if (b.offset >= 0) {
-    GiveRegion(b.offset, b.size);
-    bytesInUse -= b.size;
+  if (traceFn != nullptr) traceFn(false, p, h->size, traceData);
+  if (h->size != size) ++badFrees;
+  if (h->onBudget != 0) {
+    GiveLater(LongInt(h->at), h->size);
+    bytesInUse -= h->size;
     --blocksInUse;
   }
-  RemoveBlockAt(slot);
-  std::free(p);
+  DropBlock(h);
   p = nullptr;
 }
 
 LongInt MaxAvail() {
   StartIfNeeded();
-  return Largest(root);
+  FlushPending();
+  return std::max(Largest(root), budgetBytes - tailAt);
 }
 
 LongInt MemAvail() {
@@ -367,11 +564,16 @@ LongInt HeapAllocCalls() { return allocCalls; }
 LongInt HeapBlocksInUse() { return blocksInUse; }
 LongInt HeapBytesInUse() { return bytesInUse; }
 void HeapForEachLive(void (*fn)(const void* p, Word size, void* data), void* data) {
-  for (const BlockSlot& s : blockSlots)
-    if (s.ptr != nullptr && s.block.offset >= 0) fn(s.ptr, Word(s.block.size), data);
+  ForEachBlock([&](Header* h) {
+    if (h->onBudget != 0) fn(h + 1, h->size, data);
+  });
 }
 
 LongInt HeapBadFrees() { return badFrees; }
 LongInt HeapStarts() { return heapStarts; }
+void HeapSetTrace(HeapTraceFn fn, void* data) {
+  traceFn = fn;
+  traceData = data;
+}
 
 }  // namespace tdms

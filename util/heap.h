@@ -3,9 +3,10 @@
 // The heap has a byte budget (large by default). Every block is carved out
 // of that budget first-fit, so the largest free block and the free total are
 // real figures that shrink and fragment as blocks come and go; a test can
-// make the budget small or make a chosen allocation fail. The bytes
-// themselves come from the C heap, one allocation per block, so memory
-// checkers still see every block on its own.
+// make the budget small or make a chosen allocation fail. The bytes come
+// from an arena of the heap's own, 8 bytes of bookkeeping in front of each
+// block (aligned to 8); under AddressSanitizer each block is a C-heap block
+// of its own, so the checker sees every block with its own bounds.
 #pragma once
 
 #include <cstdint>
@@ -67,5 +68,10 @@ void HeapForEachLive(void (*fn)(const void* p, Word size, void* data), void* dat
 LongInt HeapBadFrees();
 // Number of InitHeap calls so far: the figures above count from the last.
 LongInt HeapStarts();
+// Calls fn after every allocation that succeeded (alloc true) and before
+// every free of a known block (alloc false): how a benchmark records the
+// sequence a program makes, to replay it elsewhere. Nil turns it off.
+using HeapTraceFn = void (*)(bool alloc, const void* p, Word size, void* data);
+void HeapSetTrace(HeapTraceFn fn, void* data);
 
 }  // namespace tdms

@@ -2,7 +2,9 @@
 # Out of memory anywhere: under a sweep of address-space ceilings (ulimit
 # -v), from the smallest at which a program starts at all, every run of
 # menulib, menurun and menumaker either does its work or ends with exactly
-# the line "NAME: out of memory" and exit status 1, and then the folder is
+# the line "NAME: out of memory" and exit status 1 (or, when the menu
+# engine's heap is what ran short, the command's one-line "not enough
+# memory" with its documented failure status), and then the folder is
 # as it was: the library unchanged, nothing left beside it. Never an abort
 # or a crash.
 # Usage: out_of_memory.sh BUILD/bin
@@ -66,7 +68,13 @@ run() {
   rc=$?
   local name
   name=$(basename "$prog")
-  if [ "$rc" = 1 ] && [ "$(cat "$WORK/err")" = "$name: out of memory" ]; then
+  # The menu engine's own status for a heap that cannot grow is a
+  # documented failure of the command too: one line, the library's words.
+  local engine_oom=0
+  if [ "$(wc -l < "$WORK/err")" = 1 ] && grep -q "^$name: .*: not enough memory\$" "$WORK/err"; then
+    case "$name:$rc" in menulib:1 | menurun:255) engine_oom=1 ;; esac
+  fi
+  if { [ "$rc" = 1 ] && [ "$(cat "$WORK/err")" = "$name: out of memory" ]; } || [ "$engine_oom" = 1 ]; then
     OOM_SEEN=$((OOM_SEEN + 1))
     cmp -s "$WORK/lib/TEST.LIB" "$WORK/TEST.orig" || fail "$label at $ceiling KiB: out of memory, and the library changed"
     [ "$(ls -A "$WORK/lib")" = "$files_before" ] || fail "$label at $ceiling KiB: out of memory left $(ls -A "$WORK/lib" | tr '\n' ' ')"

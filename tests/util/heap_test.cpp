@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -46,17 +47,28 @@ TEST_F(Heap, FiguresFollowAllocationFreeingAndMerging) {
   EXPECT_EQ(HeapBadFrees(), 0);
 }
 
+// Twice: the second round after the heap has emptied (freed in the order
+// that leaves a slot below the top), when freed room is handed out again.
 TEST_F(Heap, BlocksAreUsableAndDistinct) {
-  Byte* p = nullptr;
-  Byte* q = nullptr;
-  ASSERT_TRUE(GetMemCheck(p, 50));
-  ASSERT_TRUE(GetMemCheck(q, 50));
-  std::memset(p, 0xAA, 50);
-  std::memset(q, 0x55, 50);
-  EXPECT_EQ(p[49], 0xAA);
-  EXPECT_EQ(q[0], 0x55);
-  FreeMemCheck(p, 50);
-  FreeMemCheck(q, 50);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Byte* p = nullptr;
+    Byte* q = nullptr;
+    Byte* r = nullptr;
+    ASSERT_TRUE(GetMemCheck(p, 30));
+    ASSERT_TRUE(GetMemCheck(q, 30));
+    ASSERT_TRUE(GetMemCheck(r, 30));
+    std::memset(p, 0xAA, 30);
+    std::memset(q, 0x55, 30);
+    std::memset(r, 0x33, 30);
+    EXPECT_EQ(p[29], 0xAA);
+    EXPECT_EQ(q[0], 0x55);
+    EXPECT_EQ(q[29], 0x55);
+    EXPECT_EQ(r[0], 0x33);
+    FreeMemCheck(p, 30);
+    FreeMemCheck(r, 30);
+    FreeMemCheck(q, 30);
+  }
 }
 
 TEST_F(Heap, RequestLargerThanTheBudgetFails) {
@@ -124,12 +136,94 @@ TEST_F(Heap, BlocksFromBeforeARestartStayValid) {
   EXPECT_EQ(HeapBadFrees(), 0);
 }
 
-TEST_F(Heap, UnknownPointerIsNotFreed) {
+// A pointer the heap did not give out, or no longer holds, is counted and
+// left alone: the live blocks and the figures stay as they were.
+TEST_F(Heap, PointersNotGivenOutAreCountedAndNotFreed) {
+  InitHeap(1000);
+  Byte* live = nullptr;
+  Byte* gone = nullptr;
+  ASSERT_TRUE(GetMemCheck(live, 64));
+  Byte* after = nullptr;
+  ASSERT_TRUE(GetMemCheck(gone, 10));
+  ASSERT_TRUE(GetMemCheck(after, 10));  // so that the freed one lies below the others
+  Byte* staleCopy = gone;
+  FreeMemCheck(gone, 10);
   int local = 0;
-  void* p = &local;
-  FreeMemCheck(p, 4);
-  EXPECT_EQ(p, nullptr);
-  EXPECT_EQ(HeapBadFrees(), 1);
+  struct Case {
+    const char* what;
+    void* p;
+  } cases[] = {
+      {"a local variable", &local},
+      {"one byte into a block", live + 1},
+      {"8 bytes into a block", live + 8},
+      {"16 bytes into a block", live + 16},
+      {"just past a block", live + 64},
+      {"a block freed before", staleCopy},
+  };
+  LongInt bad = 0;
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreeMemCheck(c.p, 4);
+    EXPECT_EQ(c.p, nullptr);
+    EXPECT_EQ(HeapBadFrees(), ++bad);
+    EXPECT_EQ(HeapBlocksInUse(), 2);
+    EXPECT_EQ(MemAvail(), 1000 - 74);
+  }
+  std::memset(live, 0x5A, 64);  // still the caller's
+  FreeMemCheck(live, 64);
+  FreeMemCheck(after, 10);
+  EXPECT_EQ(HeapBadFrees(), bad);
+  EXPECT_EQ(MaxAvail(), 1000);
+}
+
+TEST_F(Heap, ForEachLiveNamesTheBlocksOnTheBudget) {
+  void* old = nullptr;
+  ASSERT_TRUE(GetMemCheck(old, 5));
+  InitHeap(100);
+  void* a = nullptr;
+  void* b = nullptr;
+  void* c = nullptr;
+  ASSERT_TRUE(GetMemCheck(a, 7));
+  ASSERT_TRUE(GetMemCheck(b, 0));
+  ASSERT_TRUE(GetMemCheck(c, 9));
+  FreeMemCheck(a, 7);
+  std::map<const void*, Word> seen;
+  HeapForEachLive(
+      [](const void* p, Word size, void* data) { (*static_cast<std::map<const void*, Word>*>(data))[p] = size; },
+      &seen);
+  std::map<const void*, Word> want{{b, 0}, {c, 9}};
+  EXPECT_EQ(seen, want);
+  FreeMemCheck(b, 0);
+  FreeMemCheck(c, 9);
+  FreeMemCheck(old, 5);
+  EXPECT_EQ(HeapBadFrees(), 0);
+}
+
+// Blocks freed one after another in address order (or against it) are
+// gathered before they reach the free regions; placement afterwards must be
+// first fit as if each had gone back on its own.
+TEST_F(Heap, RunsOfNeighboursFreedTogetherKeepFirstFit) {
+  InitHeap(200);
+  void* p[10] = {};
+  for (void*& q : p) ASSERT_TRUE(GetMemCheck(q, 20));  // 0..200, all used
+  FreeMemCheck(p[1], 20);                              // hole 20..40
+  FreeMemCheck(p[4], 20);                              // a run upwards: 80..140
+  FreeMemCheck(p[5], 20);
+  FreeMemCheck(p[6], 20);
+  FreeMemCheck(p[9], 20);  // elsewhere: 180..200, the run goes in
+  FreeMemCheck(p[3], 20);  // a run downwards from 80: 60..140 with the one before
+  FreeMemCheck(p[2], 20);  // 40..140, and joins the hole below: 20..140
+  void* big = nullptr;
+  ASSERT_TRUE(GetMemCheck(big, 120));  // only 20..140 holds it
+  EXPECT_EQ(MaxAvail(), 20);           // 180..200
+  void* small = nullptr;
+  ASSERT_TRUE(GetMemCheck(small, 20));
+  EXPECT_EQ(MaxAvail(), 0);
+  FreeMemCheck(small, 20);
+  FreeMemCheck(big, 120);
+  for (void*& q : p) FreeMemCheck(q, 20);
+  EXPECT_EQ(MaxAvail(), 200);
+  EXPECT_EQ(HeapBadFrees(), 0);
 }
 
 // First fit over free regions kept by offset and merged with their
@@ -230,6 +324,28 @@ TEST(HeapFirstFit, AgreesWithAPlainFirstFitModel) {
         } else {
           ++failures;
         }
+      } else if (roll < 600) {
+        // A run of neighbours in address order, upwards or downwards, with
+        // no figure read in between.
+        std::vector<std::size_t> byAt;
+        for (std::size_t k = 0; k < live.size(); ++k)
+          if (live[k].at >= 0) byAt.push_back(k);
+        if (byAt.empty()) continue;
+        std::sort(byAt.begin(), byAt.end(), [&](std::size_t x, std::size_t y) { return live[x].at < live[y].at; });
+        std::size_t from = next(std::uint32_t(byAt.size()));
+        std::size_t count = std::min<std::size_t>(byAt.size() - from, 1 + next(6));
+        std::vector<std::size_t> run(byAt.begin() + long(from), byAt.begin() + long(from + count));
+        if (next(2) == 0) std::reverse(run.begin(), run.end());
+        for (std::size_t k : run) {
+          model.Give(live[k].at, live[k].size);
+          --blocksOn;
+          FreeMemCheck(live[k].p, live[k].size);
+        }
+        std::sort(run.begin(), run.end(), std::greater<>());
+        for (std::size_t k : run) {
+          live[k] = live.back();
+          live.pop_back();
+        }
       } else if (roll < 980) {
         if (live.empty()) continue;
         std::size_t k = next(std::uint32_t(live.size()));
@@ -258,6 +374,8 @@ TEST(HeapFirstFit, AgreesWithAPlainFirstFitModel) {
         calls = bad = blocksOn = failIn = 0;
       }
       mostRegions = std::max(mostRegions, model.Regions());
+      // The figures are read now and then, so that frees gather between.
+      if (next(3) != 0) continue;
       ASSERT_EQ(MaxAvail(), model.Largest());
       ASSERT_EQ(MemAvail(), model.FreeTotal());
       ASSERT_EQ(HeapBytesInUse(), mix.budget - model.FreeTotal());
