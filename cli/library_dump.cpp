@@ -9,6 +9,7 @@
 #include "engine/menu_json.h"
 #include "engine/menu_model.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "util/heap.h"
 #include "util/strings.h"
 
@@ -96,20 +97,20 @@ void AppendMenu(const Library& lib, int entry, Menu m, bool json, bool first, st
   TextSub(m->Root, 1, out);
 }
 
-// The whole text of a file, or of standard input for "-".
+// The whole text of a file (a regular one, never waited on), or of
+// standard input for "-".
 bool ReadText(const std::string& path, std::string& text, std::string& error) {
-  std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    error = EscapeForMessage(path) + ": " + std::strerror(errno);
+  if (path != "-") {
+    if (HostReadRegularFile(path, text, error)) return true;
+    error = EscapeForMessage(path) + ": " + error;
     return false;
   }
   char buf[65536];
   std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  bool ok = !std::ferror(f);
-  if (!ok) error = EscapeForMessage(path) + ": " + std::strerror(errno);
-  if (f != stdin) std::fclose(f);
-  return ok;
+  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) text.append(buf, n);
+  if (!std::ferror(stdin)) return true;
+  error = EscapeForMessage(path) + ": " + std::strerror(errno);
+  return false;
 }
 
 bool EndsWith(const std::string& s, const std::string& end) {
@@ -120,6 +121,8 @@ bool EndsWith(const std::string& s, const std::string& end) {
 
 int DumpLibrary(const std::string& libName, bool json, const std::string* menuName,
                 const CommandStreams& io) {
+  ReaderHold hold(libName, io);
+  if (!hold.ok) return 1;
   Library lib(libName);
   if (!OpenDirectory(lib, io)) return 1;
   std::vector<int> entries;
@@ -159,11 +162,12 @@ int LoadLibraryFromJson(const std::string& jsonPath, const std::string& libName,
                         const std::string* menuName, const CommandStreams& io) {
   std::string text, error;
   if (!ReadText(jsonPath, text, error)) return Fail(io, error);
-  errno = 0;
   if (!LoadLibraryJson(text, libName, menuName, error)) {
-    const int e = errno;
-    if (EndsWith(error, MenuStatusText(LibCannotOpen))) error += ": " + OpenReason(libName);
-    if (EndsWith(error, MenuStatusText(LibCannotCreate))) error += ": " + CreateReason(libName, e);
+    const std::string reason = LibraryFailureReason();
+    if (!reason.empty() && (EndsWith(error, MenuStatusText(LibCannotOpen)) ||
+                            EndsWith(error, MenuStatusText(LibCannotCreate)) ||
+                            EndsWith(error, MenuStatusText(LibWriteError))))
+      error += ": " + reason;
     return Fail(io, EscapeForMessage(jsonPath) + ": " + error);
   }
   return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/library_hold.h"
 #include "engine/library_io.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -690,59 +691,12 @@ bool ParseLibraryJson(const std::string& text, JsonLibrary& out, std::string& er
 
 namespace {
 
-// Puts a library back as it was before the load: the old directory and the
-// old length, or no file at all when there was none.
-void PutBack(const std::string& libName, bool existed, const LibraryDirectory& dir, LongInt size) {
-  if (!existed) {
-    DosDelete(libName);
-    return;
-  }
-  DosHandle h;
-  if (DosOpen(libName, DosAccess::ReadWrite, h) != DosOk) return;
-  Word done = 0;
-  LongInt at = 0;
-  DosWrite(h, dir.Bytes.data(), LibDirectorySize, done);
-  if (DosSeek(h, size, DosSeekFrom::Start, at) == DosOk) DosWrite(h, nullptr, 0, done);
-  DosClose(h);
-}
-
-bool StartEmptyLibrary(const std::string& libName, Byte recordSize) {
-  DosHandle h;
-  if (DosCreate(libName, h) != DosOk) return false;
-  LibraryDirectory dir = NewDirectory(recordSize);
-  Word done = 0;
-  bool ok = DosWrite(h, dir.Bytes.data(), LibDirectorySize, done) == DosOk && done == LibDirectorySize;
-  DosClose(h);
-  if (!ok) DosDelete(libName);
-  return ok;
-}
-
-}  // namespace
-
-bool LoadLibraryJson(const std::string& text, const std::string& libName, const std::string* menuName,
-                     std::string& error) {
-  const std::string lib = Cp437ToUtf8(libName);
-  MenuStatus();
-  LibraryDirectory dir;
-  LongInt size = 0;
-  const bool existed = LibraryExists(libName);
-  int version = 2;
-  if (existed) {
-    const MenuStatusCode status = ReadLibraryDirectory(libName, dir, size);
-    if (status != 0) {
-      error = lib + ": " + MenuStatusText(status);
-      return false;
-    }
-    version = RecordSizeOf(dir) == RecordSizeV1 ? 1 : 2;
-  }
-
-  // The tree is checked against the version it is to be stored in.
-  JsonLibrary parsed;
-  if (!ParseLibraryJson(text, parsed, error, existed ? version : 0)) return false;
-
-  std::vector<JsonMenu> chosen;
+// The menus of the JSON to write: all, or the one named menuName (or the
+// only one, stored as menuName). False with the message in error.
+bool ChooseMenus(const JsonLibrary& parsed, const std::string* menuName, std::vector<JsonMenu>& chosen,
+                 std::string& error) {
   if (menuName != nullptr) {
-    for (JsonMenu& jm : parsed.menus)
+    for (const JsonMenu& jm : parsed.menus)
       if (UpcaseString(jm.name) == UpcaseString(*menuName)) chosen.push_back(jm);
     if (chosen.empty() && parsed.menus.size() == 1) {
       chosen.push_back(parsed.menus[0]);
@@ -751,7 +705,6 @@ bool LoadLibraryJson(const std::string& text, const std::string& libName, const 
     if (chosen.empty()) {
       error = "$.menus: no menu named " + Cp437ToUtf8(*menuName) + " among " +
               std::to_string(parsed.menus.size());
-      DisposeJsonLibrary(parsed);
       return false;
     }
   } else {
@@ -765,8 +718,42 @@ bool LoadLibraryJson(const std::string& text, const std::string& libName, const 
       (menuName->empty() || menuName->size() > std::size_t(LibNameLength) || *menuName == ObsoleteName)) {
     error = "the menu name " + Cp437ToUtf8(*menuName) + " must have 1 to " + std::to_string(LibNameLength) +
             " characters";
-    DisposeJsonLibrary(parsed);
     return false;
+  }
+  return true;
+}
+
+// The load under one writer's lock, from the first look at the library to
+// the last write: all of it or nothing. 1 loaded, 0 failed (error says
+// why), -1 another program made the library meanwhile: try again.
+int LoadHeld(LibraryHold& hold, const std::string& text, const std::string& libName,
+             const std::string* menuName, std::string& error) {
+  const std::string lib = Cp437ToUtf8(libName);
+  if (hold.Status() != MenuOk) {
+    MenuStatus();
+    error = lib + ": " + MenuStatusText(MenuStatusCode(LibCannotOpen));
+    return 0;
+  }
+  const bool existed = !hold.Missing();
+  const LibraryDirectory& dir = hold.Directory();
+  int version = 2;
+  if (existed) {
+    Byte status = !hold.DirectoryRead() ? LibReadError : RecordSizeOf(dir) == 0 ? LibNotALibrary : MenuOk;
+    if (status != 0) {
+      error = lib + ": " + MenuStatusText(MenuStatusCode(status));
+      return 0;
+    }
+    version = RecordSizeOf(dir) == RecordSizeV1 ? 1 : 2;
+  }
+
+  // The tree is checked against the version it is to be stored in.
+  JsonLibrary parsed;
+  if (!ParseLibraryJson(text, parsed, error, existed ? version : 0)) return 0;
+
+  std::vector<JsonMenu> chosen;
+  if (!ChooseMenus(parsed, menuName, chosen, error)) {
+    DisposeJsonLibrary(parsed);
+    return 0;
   }
 
   int freeEntries = LibEntryCount;
@@ -778,14 +765,19 @@ bool LoadLibraryJson(const std::string& text, const std::string& libName, const 
     error = lib + ": " + MenuStatusText(LibDirectoryFull) + " (" + std::to_string(freeEntries) + " free, " +
             std::to_string(chosen.size()) + " menus to write)";
     DisposeJsonLibrary(parsed);
-    return false;
+    return 0;
   }
 
-  bool ok = true;
-  if (!existed && parsed.version == 1 && !StartEmptyLibrary(libName, RecordSizeV1)) {
-    error = lib + ": " + MenuStatusText(LibCannotCreate);
-    ok = false;
+  if (!existed) {
+    Byte made = hold.Create(parsed.version == 1 ? RecordSizeV1 : RecordSizeV2);
+    if (made != MenuOk) {
+      DisposeJsonLibrary(parsed);
+      if (made == LibCannotOpen) return -1;
+      error = lib + ": " + MenuStatusText(MenuStatusCode(made));
+      return 0;
+    }
   }
+  bool ok = true;
   for (std::size_t i = 0; ok && i < chosen.size(); ++i) {
     WriteMenu(chosen[i].menu, libName, chosen[i].name);
     MenuStatusCode status = MenuStatus();
@@ -794,9 +786,25 @@ bool LoadLibraryJson(const std::string& text, const std::string& libName, const 
       ok = false;
     }
   }
-  if (!ok) PutBack(libName, existed, dir, size);
+  // Put back as it was: the old directory and length, or no file at all
+  // when this load made it.
+  if (!ok) hold.Undo();
   DisposeJsonLibrary(parsed);
-  return ok;
+  return ok ? 1 : 0;
+}
+
+}  // namespace
+
+bool LoadLibraryJson(const std::string& text, const std::string& libName, const std::string* menuName,
+                     std::string& error) {
+  MenuStatus();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    LibraryHold hold(libName, true);
+    int loaded = LoadHeld(hold, text, libName, menuName, error);
+    if (loaded >= 0) return loaded == 1;
+  }
+  error = Cp437ToUtf8(libName) + ": " + MenuStatusText(MenuStatusCode(LibCannotOpen));
+  return false;
 }
 
 }  // namespace tdms

@@ -156,13 +156,10 @@ int Names(const Options& o, std::string& libName, std::string& shownName, std::s
   if (!Utf8ToCp437(o.args[0], typed) || typed.empty())
     return UsageError("the library name " + EscapeForMessage(o.args[0]) +
                       " cannot be written in code page 437");
-  // The path as written: the file layer finds a spelling that differs only
-  // in case, but looks for it only where the written one is missing.
-  // Completed by hand: DefaultExtension cuts at 255 characters, and a path
-  // is used whole or not at all.
-  Word dot;
-  libName = HasExtension(typed, dot) ? typed : typed + ".LIB";
-  if (libName.size() > kMaxStringLength) return UsageError("the library name is longer than 255 characters");
+  // The path as written and whole: the file layer finds a spelling that
+  // differs only in case, but looks for it only where the written one is
+  // missing; one the system cannot take is refused when it is opened.
+  libName = PathDefaultExtension(typed, "LIB");
   shownName = EscapeForMessage(o.args[0]) + (libName == typed ? "" : ".LIB");
   menuName = "100";
   if (o.args.size() == 2 && (!Utf8ToCp437(o.args[1], menuName) || menuName.empty()))
