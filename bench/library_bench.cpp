@@ -10,8 +10,10 @@
 #include <string>
 
 #include "engine/library_format.h"
+#include "engine/library_hold.h"
 #include "engine/library_io.h"
 #include "engine/menu_model.h"
+#include "engine/replace_file.h"
 #include "engine/reset.h"
 #include "platform/dos_files.h"
 #include "screen/screen_state.h"
@@ -124,6 +126,56 @@ void BM_PackLibrary(benchmark::State& state) {
   state.counters["packed_bytes"] = double(FileSize(out));
 }
 BENCHMARK(BM_PackLibrary)->Unit(benchmark::kMillisecond);
+
+// The cost of keeping a library safe, beside the same work without it:
+// argument 0 turns the flushes and locks off (as before they existed),
+// 1 is what the programs do. One write of a large menu into a library
+// of four, as the maker's Write lib does it, and a pack with its
+// replacement, as Pack lib and menulib pack do.
+void Unsafe(bool unsafe) {
+  DosFaults.noFlush = unsafe;
+  DosFaults.noLock = unsafe;
+}
+
+void BM_WriteOneMenuSafely(benchmark::State& state) {
+  const std::string lib = S().Path("ONE.LIB");
+  std::remove(lib.c_str());
+  for (int i = 0; i < 4; ++i) WriteMenu(S().menus[i], lib, "MENU" + std::to_string(i));
+  if (MenuStatus() != 0) state.SkipWithError("setup failed");
+  const std::string base = S().Path("ONE.BASE");
+  std::filesystem::copy_file(lib, base, std::filesystem::copy_options::overwrite_existing);
+  Unsafe(state.range(0) == 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(base, lib, std::filesystem::copy_options::overwrite_existing);
+    state.ResumeTiming();
+    WriteMenu(S().menus[4], lib, "MENU0");
+    if (MenuStatus() != 0) state.SkipWithError("write failed");
+  }
+  Unsafe(false);
+}
+BENCHMARK(BM_WriteOneMenuSafely)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_PackAndReplaceSafely(benchmark::State& state) {
+  const std::string lib = S().Path("PR.LIB");
+  std::remove(lib.c_str());
+  for (int i = 0; i < kMenus; ++i) WriteMenu(S().menus[i % 5], lib, "MENU" + std::to_string(i % 5));
+  if (MenuStatus() != 0) state.SkipWithError("setup failed");
+  const std::string base = S().Path("PR.BASE");
+  std::filesystem::copy_file(lib, base, std::filesystem::copy_options::overwrite_existing);
+  Unsafe(state.range(0) == 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(base, lib, std::filesystem::copy_options::overwrite_existing);
+    state.ResumeTiming();
+    LibraryHold hold(lib, true);
+    PackLibrary(lib, TemporaryName(lib));
+    if (MenuStatus() != 0) state.SkipWithError("pack failed");
+    ReplaceWithNew(lib);
+  }
+  Unsafe(false);
+}
+BENCHMARK(BM_PackAndReplaceSafely)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The record stream alone, without files.
 bool Discard(void* context, const Byte*, Word count) {

@@ -3,10 +3,25 @@
 // the PC model (frame composed from video memory, diffed, encoded).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "engine/menu_choice.h"
+#include "engine/menu_draw.h"
+#include "engine/menu_model.h"
+#include "maker/command_menu.h"
+#include "maker/maker_main.h"
+#include "maker/maker_state.h"
+#include "platform/headless_host.h"
 #include "platform/pc.h"
+#include "platform/terminal_keys.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "screen/screen_write.h"
+#include "util/command_keys.h"
+#include "util/heap.h"
 #include "platform/terminal_host.h"
 #include "platform/terminal_output.h"
 
@@ -106,6 +121,61 @@ void BM_PresentNothingChanged(benchmark::State& state) {
   state.counters["bytes_per_present"] = double(bytes) / double(frames);
 }
 BENCHMARK(BM_PresentNothingChanged);
+
+// The maker from start-up through keys, on a terminal with background colour
+// erase (first arg 1: xterm) and without (0: GNU screen): the bytes of the
+// first frame (the start-up screen) and per key, for the highlight moving
+// down the Defaults pull-down (second arg 0) or along the bar (1: each key
+// closing one pull-down and opening the next).
+void BM_MakerBytesByErase(benchmark::State& state) {
+  const bool bce = state.range(0) != 0, bar = state.range(1) != 0;
+  // Left, Enter opens the Defaults box: the keys measured come after.
+  const std::vector<Word> opening = {keys::kLeft, keys::kEnter};
+  std::vector<Word> keys = opening;
+  for (int i = 0; i < 8; ++i) keys.push_back(bar ? keys::kRight : keys::kDown);
+  double first = 0, perKey = 0;
+  for (auto _ : state) {
+    // The screen layer binds standard output to its console device; the
+    // benchmark's report still goes to the real one.
+    std::FILE* report = stdout;
+    std::streambuf* reportBuf = std::cout.rdbuf();
+    InitHeap();
+    PcPowerOn();
+    PcSetMouseInstalled(false);
+    ResetScreenSettings();
+    ResetScreenWriteSettings();
+    ResetMouseSettings();
+    InitMenuChoiceDefaults();
+    InitCommandKeys();
+    HeadlessHost host;
+    host.measureTerminalBytes = true;
+    host.measuredCaps.bce = bce;
+    std::vector<std::uint64_t> atWait;
+    host.onWait = [&atWait](HeadlessHost& h) { atWait.push_back(h.terminalBytes); };
+    for (Word k : keys) host.Key(k);
+    RunHeadless(host, [] { return MakerMain({}); });
+    SetActiveHost(nullptr);
+    MenuStatus();
+    if (UserMenu) EraseMenu(UserMenu, false);
+    DisposeMenu(CommandMenu);
+    CommandMenu = nullptr;
+    DisposeMenu(UserMenu);
+    UserMenu = nullptr;
+    FreeMemCheck(HelpLineBuffer, HelpLineBufferSize);
+    stdout = report;
+    std::cout.rdbuf(reportBuf);
+    if (atWait.size() < keys.size() + 1) {
+      state.SkipWithError("the maker did not wait for every key");
+      return;
+    }
+    first = double(atWait[0]);
+    const std::size_t from = opening.size();
+    perKey = double(atWait[keys.size()] - atWait[from]) / double(keys.size() - from);
+  }
+  state.counters["first_frame_bytes"] = first;
+  state.counters["bytes_per_key"] = perKey;
+}
+BENCHMARK(BM_MakerBytesByErase)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Iterations(3);
 
 }  // namespace
 

@@ -25,31 +25,6 @@ int Fail(const CommandStreams& io, const std::string& text) {
   return 1;
 }
 
-// What opening the file now answers (a folder: "Is a directory").
-std::string OpenReason(const std::string& name) {
-  const std::string path = DosHostPath(name);
-  int e = 0;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    e = errno;
-  } else {
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) e = EISDIR;
-    close(fd);
-  }
-  return e != 0 ? std::strerror(e) : "it cannot be read now";
-}
-
-// What its folder answers to writing, else the error of the failed call
-// (e, 0 for none).
-std::string CreateReason(const std::string& name, int e) {
-  std::string path = DosHostPath(name);
-  std::size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  if (access(folder.c_str(), W_OK | X_OK) != 0) e = errno;
-  return e != 0 ? std::strerror(e) : "it cannot be made there";
-}
-
 std::string DirectoryFullHint(const std::string& name) {
   LibraryDirectory dir;
   LongInt size = 0;
@@ -58,13 +33,14 @@ std::string DirectoryFullHint(const std::string& name) {
   for (int i = 1; i <= LibEntryCount; ++i) obsolete += EntryStateOf(dir, i) == EntryState::Obsolete;
   if (obsolete == 0) return ": no entry is obsolete, so packing frees none";
   return ": " + std::to_string(obsolete) + (obsolete == 1 ? " entry is" : " entries are") +
-         " obsolete; menulib pack " + EscapeForMessage(Cp437ToUtf8(name)) + (obsolete == 1 ? " frees it" : " frees them");
+         " obsolete; menulib pack " + Cp437ForMessage(name) + (obsolete == 1 ? " frees it" : " frees them");
 }
 
-std::string FileFailure(const std::string& name, MenuStatusCode status, int e) {
-  std::string text = Cp437ForMessage(name) + ": " + MenuStatusText(status);
-  if (status == LibCannotOpen) text += ": " + OpenReason(name);
-  if (status == LibCannotCreate) text += ": " + CreateReason(name, e);
+std::string FileFailure(const std::string& name, MenuStatusCode status) {
+  const std::string file = LibraryFailureFile();
+  const std::string reason = LibraryFailureReason();
+  std::string text = Cp437ForMessage(file.empty() ? name : file) + ": " + MenuStatusText(status);
+  if (!reason.empty()) text += ": " + reason;
   if (status == LibDirectoryFull) text += DirectoryFullHint(name);
   return text;
 }
@@ -78,7 +54,7 @@ const char* StateName(EntryState s) {
 bool OpenDirectory(Library& lib, const CommandStreams& io) {
   const MenuStatusCode status = ReadLibraryDirectory(lib.name, lib.dir, lib.size);
   if (status == 0) return true;
-  Fail(io, FileFailure(lib.name, status, 0));
+  Fail(io, FileFailure(lib.name, status));
   return false;
 }
 
@@ -111,6 +87,14 @@ std::vector<std::string> Unreachable(const Library& lib) {
   return out;
 }
 
+ReaderHold::ReaderHold(const std::string& name, const CommandStreams& io) : hold(name, false) {
+  ok = hold.Status() == MenuOk;
+  if (!ok) {
+    MenuStatus();
+    Fail(io, FileFailure(name, LibCannotOpen));
+  }
+}
+
 }  // namespace cli
 
 using namespace cli;
@@ -123,9 +107,9 @@ const CommandStreams* PackStreams = nullptr;
 int MessagesShown = 0;
 
 void CountAndShow(const std::string& text) {
-  const int e = errno;
+  const std::string reason = LibraryFailureReason();
   ++MessagesShown;
-  const std::string line = e != 0 ? text + ": " + std::strerror(e) : text;
+  const std::string line = reason.empty() ? text : text + ": " + reason;
   // The file layer's messages name their files: escaped as a whole.
   std::fprintf(PackStreams->err, "menulib: %s\n", Cp437ForMessage(line).c_str());
 }
@@ -141,14 +125,9 @@ int LibraryName(const std::string& word, std::string& name, const CommandStreams
   }
   struct stat st;
   const bool exists = stat(word.c_str(), &st) == 0;
-  Word dot;
-  // Completed by hand: DefaultExtension cuts at 255 characters, and a path
-  // is used whole or not at all.
-  name = exists || HasExtension(typed, dot) ? typed : typed + ".LIB";
-  if (name.size() > kMaxStringLength) {
-    std::fprintf(io.err, "menulib: the library name is longer than %zu characters\n", kMaxStringLength);
-    return 2;
-  }
+  // Used whole, however long: a path the system cannot take is refused
+  // when it is opened.
+  name = exists ? typed : PathDefaultExtension(typed, "LIB");
   // So that packing keeps its spelling and its backup goes beside it.
   std::string spelt;
   if (!exists && FileExists(name) && Utf8ToCp437(DosHostPath(name), spelt) && !spelt.empty())
@@ -157,6 +136,8 @@ int LibraryName(const std::string& word, std::string& name, const CommandStreams
 }
 
 int ListLibrary(const std::string& name, const CommandStreams& io) {
+  ReaderHold hold(name, io);
+  if (!hold.ok) return 1;
   Library lib(name);
   if (!OpenDirectory(lib, io)) return 1;
   int used = 0;
@@ -179,6 +160,8 @@ int ListLibrary(const std::string& name, const CommandStreams& io) {
 }
 
 int CheckLibrary(const std::string& name, const CommandStreams& io) {
+  ReaderHold hold(name, io);
+  if (!hold.ok) return 1;
   Library lib(name);
   if (!OpenDirectory(lib, io)) return 1;
   std::vector<int> entries = LiveEntries(lib.dir);
@@ -205,9 +188,9 @@ int CheckLibrary(const std::string& name, const CommandStreams& io) {
 int PackLibraryFile(const std::string& name, const CommandStreams& io) {
   if (!ReplaceableName(name)) return Fail(io, Cp437ForMessage(InvalidNameMessage(name)));
   const std::string temp = TemporaryName(name);
-  errno = 0;
+  // One writer from the copy to the replacement.
+  LibraryHold hold(name, true);
   PackLibrary(name, temp);
-  const int e = errno;
   MenuStatusCode status = MenuStatus();
   if (status == LibNoEntry) {
     // Not a failure: the library is as small as it gets.
@@ -217,11 +200,11 @@ int PackLibraryFile(const std::string& name, const CommandStreams& io) {
   }
   if (status != 0)
     return Fail(io, "Unable to pack library. (" +
-                        FileFailure(status == LibCannotCreate ? temp : name, status, e) + ")");
+                        FileFailure(status == LibCannotCreate ? temp : name, status) + ")");
   MessagesShown = 0;
   PackStreams = &io;
   FileMessage = CountAndShow;
-  errno = 0;
+  DosForgetFailure();
   ReplaceWithNew(name);
   FileMessage = nullptr;
   PackStreams = nullptr;

@@ -8,6 +8,8 @@
 
 #include "cli/library_commands.h"
 #include "engine/library_format.h"
+#include "engine/library_hold.h"
+#include "engine/library_io.h"
 #include "engine/menu_model.h"
 #include "util/types.h"
 
@@ -16,16 +18,22 @@ namespace tdms::cli {
 // "menulib: text" on io.err; 1, the status of a failed command.
 int Fail(const CommandStreams& io, const std::string& text);
 
-// Why a file cannot be opened or created, as the system says it.
-std::string OpenReason(const std::string& name);
-std::string CreateReason(const std::string& name, int e);
+// "name: meaning: reason": the file the failing call was on (the copy,
+// when a pack could not write it; else `name`) and the system's reason,
+// when a file operation failed.
+std::string FileFailure(const std::string& name, MenuStatusCode status);
 
 // What follows "the library directory is full" for the library name: how
 // many entries are obsolete and that packing frees them, as ": ...".
 std::string DirectoryFullHint(const std::string& name);
 
-// "name: meaning", with the reason for the statuses that name a file.
-std::string FileFailure(const std::string& name, MenuStatusCode status, int e);
+// A reader's shared lock on a library for a whole command, so that it sees
+// the library as one writer left it; ok false after the message.
+struct ReaderHold {
+  ReaderHold(const std::string& name, const CommandStreams& io);
+  LibraryHold hold;
+  bool ok = false;
+};
 
 struct Library {
   explicit Library(std::string n) : name(std::move(n)) {}

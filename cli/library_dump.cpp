@@ -14,6 +14,7 @@
 #include "engine/menu_json.h"
 #include "engine/menu_model.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "util/heap.h"
 #include "util/strings.h"
 
@@ -89,12 +90,13 @@ void AppendMenu(const Library& lib, int entry, Menu m, std::string& out) {
   TextSub(m->Root, 1, out);
 }
 
-// The JSON input, read in chunks by the loader: a file, or standard input
-// for "-"; -1 with the reason when it cannot be opened.
+// The JSON input, read in chunks by the loader: a regular file (never
+// waited on), or standard input for "-"; -1 with the reason when it cannot
+// be opened.
 int OpenJson(const std::string& path, std::string& error) {
   if (path == "-") return 0;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) error = EscapeForMessage(path) + ": " + std::strerror(errno);
+  const int fd = HostOpenRegularFile(path, error);
+  if (fd < 0) error = EscapeForMessage(path) + ": " + error;
   return fd;
 }
 
@@ -106,6 +108,8 @@ bool EndsWith(const std::string& s, const std::string& end) {
 
 int DumpLibrary(const std::string& libName, bool json, const std::string* menuName,
                 const CommandStreams& io, bool compact) {
+  ReaderHold hold(libName, io);
+  if (!hold.ok) return 1;
   Library lib(libName);
   if (!OpenDirectory(lib, io)) return 1;
   std::vector<int> entries;
@@ -148,15 +152,16 @@ int LoadLibraryFromJson(const std::string& jsonPath, const std::string& libName,
   std::string error;
   const int fd = OpenJson(jsonPath, error);
   if (fd < 0) return Fail(io, error);
-  errno = 0;
   const bool loaded = LoadLibraryJsonFd(fd, libName, menuName, error);
-  const int e = errno;
   if (fd != 0) close(fd);
   if (!loaded) {
     // As every program says it, whatever was being read.
     if (error == "out of memory") return Fail(io, error);
-    if (EndsWith(error, MenuStatusText(LibCannotOpen))) error += ": " + OpenReason(libName);
-    if (EndsWith(error, MenuStatusText(LibCannotCreate))) error += ": " + CreateReason(libName, e);
+    const std::string reason = LibraryFailureReason();
+    if (!reason.empty() && (EndsWith(error, MenuStatusText(LibCannotOpen)) ||
+                            EndsWith(error, MenuStatusText(LibCannotCreate)) ||
+                            EndsWith(error, MenuStatusText(LibWriteError))))
+      error += ": " + reason;
     if (error.find(MenuStatusText(LibDirectoryFull)) != std::string::npos) error += DirectoryFullHint(libName);
     return Fail(io, EscapeForMessage(jsonPath) + ": " + error);
   }

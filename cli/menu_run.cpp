@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/library_hold.h"
 #include "engine/library_io.h"
 #include "engine/menu_choice.h"
 #include "engine/menu_json.h"
@@ -160,8 +161,11 @@ Menu ReadMenuToRun(const std::string& libName, const std::string& shownName,
   const MenuStatusCode status = MenuStatus();
   if (status == MenuOk && m != nullptr) return m;
   if (m != nullptr) DisposeMenu(m);
+  // A missing library is said plainly; any other gets the system's reason.
+  const std::string reason = LibraryFailureWasMissing() ? "" : LibraryFailureReason();
   if (LibraryUnusable(status))
-    error = shownName + ": " + MenuStatusText(status);
+    error = shownName + ": " + MenuStatusText(status) +
+            (status == LibCannotOpen && !reason.empty() ? ": " + reason : "");
   else if (status == LibNoEntry)
     error = shownName + " has no menu named " + Cp437ForMessage(menuName);
   else  // a menu that reads as nothing at all is damaged too

@@ -22,6 +22,8 @@ target_include_directories(tdms INTERFACE
   $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
   $<INSTALL_INTERFACE:include/tdms>)
 set_target_properties(tdms PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+# The terminal host reads capabilities through the terminfo library.
+target_link_libraries(tdms INTERFACE tinfo)
 
 install(TARGETS tdms EXPORT tdmsTargets ARCHIVE DESTINATION lib)
 # The public API, what a program that builds, loads and runs menus needs:
@@ -57,7 +59,7 @@ Name: tdms
 Description: Tarnwick Dynamic Menu System: menu engine and menu libraries
 Version: ${TDMS_VERSION}
 Cflags: -std=c++20 -I\${includedir}
-Libs: -L\${libdir} -ltdms
+Libs: -L\${libdir} -ltdms -ltinfo
 ")
 install(FILES ${CMAKE_BINARY_DIR}/tdms.pc DESTINATION lib/pkgconfig)
 

@@ -10,6 +10,14 @@
 //   LibReadError 5 (or a directory whose offsets do not fit the file)
 //   LibDirectoryFull 9
 // Each call opens and closes its own files.
+//
+// A library is a user's work: a writer (WriteMenu, PackLibrary) holds an
+// exclusive lock on it for its whole read-modify-write, readers a shared
+// one; data is flushed before the directory that points at it, and the
+// directory before a call reports success. A library this process cannot
+// open (no permission, not a regular file, held by another program longer
+// than a few seconds) is LibCannotOpen, never taken for a missing one;
+// engine/library_hold.h says why, and holds a library across several calls.
 #pragma once
 
 #include <string>
@@ -24,6 +32,7 @@ extern Byte LibRecordSize;
 
 // Start values of this module.
 void InitLibraryIo();
+
 
 // The file can be opened for reading (it is closed again).
 bool LibraryExists(const std::string& name);

@@ -162,6 +162,39 @@ void DrawItem(SubMenuDesc& S, ItemDesc& I, ItemDisplayFunc display) {
   }
 }
 
+namespace {
+
+// Grows a to hold what opening S draws, and what its submenus draw.
+void GrowByDrawn(const SubMenuDesc* S, ScreenArea& a) {
+  if (S == nullptr) return;
+  const int width = ScreenWidth, height = ScreenHeight;
+  if (S->HelpRow != 0 && S->HelpRow <= height) {
+    a.columns = width;
+    a.rows = std::max(a.rows, int(S->HelpRow));
+  }
+  // As ClampToScreen cuts the box when it is drawn.
+  const int sw = ShadowWidth[S->Draw.Shadowed ? 1 : 0];
+  int right = std::min(int(S->Right), width - 2 * sw);
+  int bottom = std::min(int(S->Bottom), height - sw);
+  if (right >= S->Left && bottom >= S->Top) {
+    if (S->Draw.Shadowed) {
+      right += ShadowOffsetOf(S->Draw.ShadowMode);
+      bottom += 1;
+    }
+    a.columns = std::max(a.columns, std::min(right, width));
+    a.rows = std::max(a.rows, std::min(bottom, height));
+  }
+  for (const ItemDesc* i = S->FirstItem; i != nullptr; i = i->Next) GrowByDrawn(i->Child, a);
+}
+
+}  // namespace
+
+ScreenArea MenuDrawnArea(const MenuDesc& m) {
+  ScreenArea a;
+  GrowByDrawn(m.Root, a);
+  return a;
+}
+
 void DrawSubMenu(SubMenuDesc& S, ItemDisplayFunc display) {
   PointerHidden pointer;
   ClampToScreen(&S);

@@ -30,6 +30,15 @@ void ItemLayout(const SubMenuDesc& S, const ItemDesc& I, std::string& text,
 // box, shadow and help row) are written, so erasing it leaves nothing behind.
 void DrawItem(SubMenuDesc& S, ItemDesc& I, ItemDisplayFunc display);
 
+// The part of the screen a menu can draw on, counted from the top left:
+// every submenu's box (cut at the screen edge as drawing cuts it) with its
+// shadow, and every help row (the screen's full width). Zero where the menu
+// draws nothing.
+struct ScreenArea {
+  int columns = 0, rows = 0;
+};
+ScreenArea MenuDrawnArea(const MenuDesc& m);
+
 // Opens the box of S: saves the help row and what the box and its shadow
 // cover, explodes, clears, frames, titles and shadows it, then draws every
 // item. A buffer that cannot be had sets MenuErrorCode to 1 and stops there;

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/library_hold.h"
 #include "engine/library_io.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -1190,109 +1191,90 @@ bool ParseLibraryJsonFd(int fd, JsonLibrary& out, std::string& error, int storeV
 
 namespace {
 
-// Puts a library back as it was before the load: the old directory and the
-// old length, or no file at all when there was none.
-void PutBack(const std::string& libName, bool existed, const LibraryDirectory& dir, LongInt size) {
-  if (!existed) {
-    DosDelete(libName);
-    return;
+// The menus of the JSON to write: all, or the one named menuName (or the
+// only one, stored as menuName). False with the message in error.
+bool ChooseMenus(const JsonLibrary& parsed, const std::string* menuName, std::vector<JsonMenu>& chosen,
+                 std::string& error) {
+  if (menuName != nullptr) {
+    for (const JsonMenu& jm : parsed.menus)
+      if (UpcaseString(jm.name) == UpcaseString(*menuName)) chosen.push_back(jm);
+    if (chosen.empty() && parsed.menus.size() == 1) {
+      chosen.push_back(parsed.menus[0]);
+      chosen[0].name = *menuName;
+    }
+    if (chosen.empty()) {
+      error = EscapeForMessage("$.menus: no menu named " + Cp437ToUtf8(*menuName) + " among " +
+                               std::to_string(parsed.menus.size()));
+      return false;
+    }
+  } else {
+    chosen = parsed.menus;
+    if (chosen.empty()) {
+      error = "$.menus: holds no menu";
+      return false;
+    }
   }
-  DosHandle h;
-  if (DosOpen(libName, DosAccess::ReadWrite, h) != DosOk) return;
-  Word done = 0;
-  LongInt at = 0;
-  DosWrite(h, dir.Bytes.data(), LibDirectorySize, done);
-  if (DosSeek(h, size, DosSeekFrom::Start, at) == DosOk) DosWrite(h, nullptr, 0, done);
-  DosClose(h);
+  return true;
 }
-
-bool StartEmptyLibrary(const std::string& libName, Byte recordSize) {
-  DosHandle h;
-  if (DosCreate(libName, h) != DosOk) return false;
-  LibraryDirectory dir = NewDirectory(recordSize);
-  Word done = 0;
-  bool ok = DosWrite(h, dir.Bytes.data(), LibDirectorySize, done) == DosOk && done == LibDirectorySize;
-  DosClose(h);
-  if (!ok) DosDelete(libName);
-  return ok;
-}
-
-}  // namespace
-
-namespace {
 
 using Parse = bool (*)(const void* source, JsonLibrary& out, std::string& error, int storeVersion,
                        const std::string& singleName);
 
-bool LoadInto(Parse parse, const void* source, const std::string& libName, const std::string* menuName,
-              std::string& error) {
+// The load under one writer's lock, from the first look at the library to
+// the last write: all of it or nothing. 1 loaded, 0 failed (error says
+// why), -1 another program made the library meanwhile: try again, with the
+// menus already read (the JSON may be a stream, read once).
+int LoadHeld(LibraryHold& hold, Parse parse, const void* source, JsonLibrary& parsed, bool& read,
+             const std::string& libName, const std::string* menuName, std::string& error) {
   const std::string lib = EscapeForMessage(Cp437ToUtf8(libName));
-  MenuStatus();
-  std::string why;
-  if (menuName != nullptr && !AddressableMenuName(*menuName, why)) {
-    error = EscapeForMessage("the menu name " + Cp437ToUtf8(*menuName) + ": " + why);
-    return false;
+  if (hold.Status() != MenuOk) {
+    MenuStatus();
+    error = lib + ": " + MenuStatusText(MenuStatusCode(LibCannotOpen));
+    return 0;
   }
-  LibraryDirectory dir;
-  LongInt size = 0;
-  const bool existed = LibraryExists(libName);
+  const bool existed = !hold.Missing();
+  const LibraryDirectory& dir = hold.Directory();
   int version = 2;
   if (existed) {
-    const MenuStatusCode status = ReadLibraryDirectory(libName, dir, size);
+    Byte status = !hold.DirectoryRead() ? LibReadError : RecordSizeOf(dir) == 0 ? LibNotALibrary : MenuOk;
     if (status != 0) {
-      error = lib + ": " + MenuStatusText(status);
-      return false;
+      error = lib + ": " + MenuStatusText(MenuStatusCode(status));
+      return 0;
     }
     version = RecordSizeOf(dir) == RecordSizeV1 ? 1 : 2;
   }
 
   // The tree is checked against the version it is to be stored in.
-  JsonLibrary parsed;
-  if (!parse(source, parsed, error, existed ? version : 0, menuName != nullptr ? *menuName : "100"))
-    return false;
+  if (!read) {
+    if (!parse(source, parsed, error, existed ? version : 0, menuName != nullptr ? *menuName : "100"))
+      return 0;
+    read = true;
+  }
 
-  bool writing = false;
+  std::vector<JsonMenu> chosen;
+  if (!ChooseMenus(parsed, menuName, chosen, error)) return 0;
+
+  int freeEntries = LibEntryCount;
+  if (existed) {
+    freeEntries = 0;
+    for (int i = 1; i <= LibEntryCount; ++i) freeEntries += EntryStateOf(dir, i) == EntryState::Free;
+  }
+  if (int(chosen.size()) > freeEntries) {
+    error = lib + ": " + MenuStatusText(LibDirectoryFull) + " (" + std::to_string(freeEntries) + " free, " +
+            std::to_string(chosen.size()) + " menus to write)";
+    return 0;
+  }
+
+  if (!existed) {
+    Byte made = hold.Create(parsed.version == 1 ? RecordSizeV1 : RecordSizeV2);
+    if (made != MenuOk) {
+      if (made == LibCannotOpen) return -1;
+      error = lib + ": " + MenuStatusText(MenuStatusCode(made));
+      return 0;
+    }
+  }
   bool ok = true;
   try {
-    std::vector<JsonMenu> chosen;
-    if (menuName != nullptr) {
-      for (JsonMenu& jm : parsed.menus)
-        if (UpcaseString(jm.name) == UpcaseString(*menuName)) chosen.push_back(jm);
-      if (chosen.empty() && parsed.menus.size() == 1) {
-        chosen.push_back(parsed.menus[0]);
-        chosen[0].name = *menuName;
-      }
-      if (chosen.empty()) {
-        error = EscapeForMessage("$.menus: no menu named " + Cp437ToUtf8(*menuName) + " among " +
-                            std::to_string(parsed.menus.size()));
-        DisposeJsonLibrary(parsed);
-        return false;
-      }
-    } else {
-      chosen = parsed.menus;
-      if (chosen.empty()) {
-        error = "$.menus: holds no menu";
-        return false;
-      }
-    }
-
-    int freeEntries = LibEntryCount;
-    if (existed) {
-      freeEntries = 0;
-      for (int i = 1; i <= LibEntryCount; ++i) freeEntries += EntryStateOf(dir, i) == EntryState::Free;
-    }
-    if (int(chosen.size()) > freeEntries) {
-      error = lib + ": " + MenuStatusText(LibDirectoryFull) + " (" + std::to_string(freeEntries) + " free, " +
-              std::to_string(chosen.size()) + " menus to write)";
-      DisposeJsonLibrary(parsed);
-      return false;
-    }
-
-    writing = true;
-    if (!existed && parsed.version == 1 && !StartEmptyLibrary(libName, RecordSizeV1)) {
-      error = lib + ": " + MenuStatusText(LibCannotCreate);
-      ok = false;
-    }
     for (std::size_t i = 0; ok && i < chosen.size(); ++i) {
       WriteMenu(chosen[i].menu, libName, chosen[i].name);
       MenuStatusCode status = MenuStatus();
@@ -1305,10 +1287,36 @@ bool LoadInto(Parse parse, const void* source, const std::string& libName, const
     error = "out of memory";
     ok = false;
   }
-  if (!ok && writing) PutBack(libName, existed, dir, size);
+  // Put back as it was: the old directory and length, or no file at all
+  // when this load made it.
+  if (!ok) hold.Undo();
+  return ok ? 1 : 0;
+}
+
+bool LoadInto(Parse parse, const void* source, const std::string& libName, const std::string* menuName,
+              std::string& error) {
+  MenuStatus();
+  std::string why;
+  if (menuName != nullptr && !AddressableMenuName(*menuName, why)) {
+    error = EscapeForMessage("the menu name " + Cp437ToUtf8(*menuName) + ": " + why);
+    return false;
+  }
+  JsonLibrary parsed;
+  bool read = false;
+  int loaded = -1;
+  try {
+    for (int attempt = 0; attempt < 3 && loaded < 0; ++attempt) {
+      LibraryHold hold(libName, true);
+      loaded = LoadHeld(hold, parse, source, parsed, read, libName, menuName, error);
+    }
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    loaded = 0;
+  }
   DisposeJsonLibrary(parsed);
   MenuStatus();
-  return ok;
+  if (loaded < 0) error = EscapeForMessage(Cp437ToUtf8(libName)) + ": " + MenuStatusText(MenuStatusCode(LibCannotOpen));
+  return loaded == 1;
 }
 
 bool ParseText(const void* source, JsonLibrary& out, std::string& error, int storeVersion,

@@ -2,18 +2,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
 #include "effects/window_effects.h"
 #include "engine/library_io.h"
 #include "engine/menu_choice.h"
+#include "engine/menu_draw.h"
 #include "engine/menu_model.h"
 #include "engine/reset.h"
 #include "platform/dos_files.h"
 #include "platform/headless_host.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "platform/terminal_caps.h"
 #include "platform/terminal_host.h"
 #include "platform/terminal_keys.h"
 #include "screen/keyboard.h"
@@ -74,7 +77,9 @@ void GiveStreamsBack() {
 void PrepareMenuScreen(const MenuScreenOptions& o) {
   if (gState != State::Off) return;
   const Byte rows = o.rows == 43 || o.rows == 50 ? o.rows : 25;
-  ResetEngine(MachineFor(o.mono, rows), rows);
+  // On a terminal, NO_COLOR asks for the monochrome adapter, as --mono does.
+  const bool mono = o.mono || (!o.headless && NoColorAsked());
+  ResetEngine(MachineFor(mono, rows), rows);
   gSavedIn = std::cin.rdbuf();
   gSavedOut = std::cout.rdbuf();
   StartEngine();
@@ -129,6 +134,13 @@ void StopMenuScreen() {
   gHeadlessHost.reset();
   GiveStreamsBack();
   gState = State::Off;
+}
+
+void FitMenuScreenTo(const MenuDesc& m) {
+  if (!gTerminal) return;
+  ScreenArea a = MenuDrawnArea(m);
+  // The size message needs a line to stand on.
+  gTerminal->SetNeededSize(std::max(a.columns, 1), std::max(a.rows, 1));
 }
 
 bool MenuScreenActive() { return gState == State::Active; }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/menu_model.h"
 #include "util/types.h"
 
 namespace tdms {
@@ -54,6 +55,11 @@ bool StartMenuScreen(const MenuScreenOptions& options, std::string& error);
 // std::cin and std::cout back on the process's standard streams. Safe to
 // call twice or without a start.
 void StopMenuScreen();
+
+// On a terminal, what m draws (its boxes, shadows and help rows, every
+// submenu's) is all the terminal must hold: one that small will do, and a
+// smaller one gets the size message naming that size. Headless, nothing.
+void FitMenuScreenTo(const MenuDesc& m);
 
 // The screen is started (taken and not suspended).
 bool MenuScreenActive();

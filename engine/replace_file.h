@@ -30,9 +30,13 @@ std::string InvalidNameMessage(const std::string& name);
 std::string TemporaryName(const std::string& name);
 
 // Makes name.$$$ the file `name`, the old `name` becoming name.BAK (an
-// older backup is deleted first). A name whose own extension is BAK or $$$
-// is refused. Each step runs only when the ones before succeeded; failures
-// have been shown when it returns. When `name` is a symbolic link the file
+// older backup is replaced). A name whose own extension is BAK or $$$ is
+// refused, and so is a missing copy. There is no moment without `name`:
+// the old file gets the backup name as a second name (a hard link, or a
+// copy where the disk has none) renamed over the old backup, then the copy
+// is renamed over `name` and the folder flushed. A crash at any point
+// leaves `name` old or new, complete. Each step runs only when the ones
+// before succeeded; failures have been shown when it returns. When `name` is a symbolic link the file
 // it points to is replaced, its backup and copy beside it, and the link is
 // kept.
 void ReplaceWithNew(const std::string& name);

@@ -1,5 +1,6 @@
 #include "maker/library_cmds.h"
 
+#include "engine/library_hold.h"
 #include "engine/library_io.h"
 #include "engine/menu_draw.h"
 #include "engine/menu_model.h"
@@ -7,6 +8,8 @@
 #include "maker/dialogs.h"
 #include "maker/global_cmds.h"
 #include "util/strings.h"
+
+#include <vector>
 
 namespace tdms {
 
@@ -52,18 +55,16 @@ void TakeSettingsFrom(const SubMenuDesc& root) {
   EditorSettings.Delay = root.Draw.ExplodeDelay;
 }
 
-// Counts what ReplaceWithNew reports, so that a failed replacement is not
-// followed by a word of success.
-int gReplaceMessages = 0;
-void ShowReplaceMessage(const std::string& text) {
-  ++gReplaceMessages;
-  ShowMessage(text);
-}
+// What ReplaceWithNew reports, shown once the library is let go; a failed
+// replacement is not followed by a word of success.
+std::vector<std::string> gReplaceMessages;
+void KeepReplaceMessage(const std::string& text) { gReplaceMessages.push_back(text); }
 
 }  // namespace
 
 std::string CompleteLibraryName(const std::string& name) {
-  return UpcaseString(DefaultExtension(name, kLibraryExtension));
+  // Used whole: a name near 255 characters is not cut by its extension.
+  return UpcasePath(PathDefaultExtension(name, kLibraryExtension));
 }
 
 void ReadLib() {
@@ -136,17 +137,27 @@ void PackLib() {
     return;
   }
   MenuStatus();
-  // Beside the file itself, which for a symbolic link is the one it names.
-  PackLibrary(name, TemporaryName(name));
-  if (MenuStatus() != MenuOk) {
+  Byte status = MenuOk;
+  gReplaceMessages.clear();
+  {
+    // No other program writes the library from the copy to the
+    // replacement; messages wait for Esc, so they come after the lock.
+    LibraryHold hold(name, true);
+    // Beside the file itself, which for a symbolic link is the one it names.
+    PackLibrary(name, TemporaryName(name));
+    status = MenuStatus();
+    if (status == MenuOk) {
+      FileMessage = KeepReplaceMessage;
+      ReplaceWithNew(name);
+    }
+  }
+  if (status != MenuOk) {
     ShowMessage("Unable to pack library, or no packing required.");
     return;
   }
-  gReplaceMessages = 0;
-  FileMessage = ShowReplaceMessage;
-  ReplaceWithNew(name);
-  // ReplaceWithNew has shown why the library was not replaced.
-  if (gReplaceMessages == 0) ShowMessage("Library packed.");
+  // ReplaceWithNew has said why the library was not replaced.
+  for (const std::string& text : gReplaceMessages) ShowMessage(text);
+  if (gReplaceMessages.empty()) ShowMessage("Library packed.");
 }
 
 bool ReadLibCommand(CommandCode) {

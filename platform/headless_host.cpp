@@ -177,7 +177,7 @@ void HeadlessHost::MeasureTerminal() {
   };
   if (!writer_) {
     auto m = std::make_shared<Measure>();
-    InitTerminalWriter(m->writer, TerminalCaps{});
+    InitTerminalWriter(m->writer, measuredCaps);
     writer_ = m;
   }
   Measure& m = *static_cast<Measure*>(writer_.get());

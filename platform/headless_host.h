@@ -39,6 +39,7 @@
 #include "platform/host.h"
 #include "platform/input_pump.h"
 #include "platform/terminal_keys.h"
+#include "platform/terminal_output.h"
 #include "util/types.h"
 
 namespace tdms {
@@ -124,6 +125,7 @@ class HeadlessHost : public Host {
   // writer over the screen and adds what it would send to terminalBytes:
   // benchmarks measure bytes per key this way.
   bool measureTerminalBytes = false;
+  TerminalCaps measuredCaps;  // the terminal measured: background colour erase, colours
   std::uint64_t terminalBytes = 0;
 
   // --- Counters --------------------------------------------------------------

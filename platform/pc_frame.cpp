@@ -1,5 +1,6 @@
 #include "platform/pc_frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/pc.h"
@@ -93,6 +94,22 @@ void ComposePcFrame(PcFrameComposer& k, TerminalFrame& f, bool pointer) {
   f.rowChanged = all ? nullptr : k.changed.data();
   f.since = all ? 0 : before;
   f.serial = k.serial;
+}
+
+void FitFrameToTerminal(TerminalFrame& f, int needColumns, int needRows, int termColumns,
+                        int termRows, std::vector<Word>& buffer) {
+  if (needColumns <= 0 || needRows <= 0) return;
+  const int columns = std::min(f.columns, std::max(needColumns, termColumns));
+  const int rows = std::min(f.rows, std::max(needRows, termRows));
+  if (columns < f.columns) {
+    buffer.resize(std::size_t(columns) * rows);
+    for (int r = 0; r < rows; ++r)
+      std::copy_n(f.cells + std::size_t(r) * f.columns, columns,
+                  buffer.begin() + std::ptrdiff_t(r) * columns);
+    f.cells = buffer.data();
+  }
+  f.columns = columns;
+  f.rows = rows;
 }
 
 }  // namespace tdms

@@ -31,6 +31,14 @@ struct PcFrameComposer {
 // The same frame as above, reading only what may have changed.
 void ComposePcFrame(PcFrameComposer& composer, TerminalFrame& frame, bool pointer = true);
 
+// A program that draws only part of the screen (from the top left) needs a
+// terminal only that large: a frame the terminal cannot hold whole is cut to
+// the terminal, but never below needColumns x needRows (0: the whole frame),
+// so that a terminal smaller than that still gets the size message naming
+// it. Cutting columns copies the rows into buffer.
+void FitFrameToTerminal(TerminalFrame& frame, int needColumns, int needRows, int termColumns,
+                        int termRows, std::vector<Word>& buffer);
+
 // The next compose reads every row again.
 inline void ForgetPcFrame(PcFrameComposer& composer) { composer.serial = 0; }
 

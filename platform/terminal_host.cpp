@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/terminal_caps.h"
 #include "platform/terminal_keys.h"
 
 // Built with a sanitizer (gcc says so for AddressSanitizer, clang for each).
@@ -241,77 +242,7 @@ bool LocaleIsUtf8() {
   return utf8;
 }
 
-// The compiled terminfo entry of a terminal, searched where ncurses looks;
-// empty when there is none.
-std::string ReadTerminfo(const std::string& term) {
-  std::vector<std::string> dirs;
-  if (const char* t = std::getenv("TERMINFO"); t && *t) dirs.push_back(t);
-  if (const char* h = std::getenv("HOME"); h && *h) dirs.push_back(std::string(h) + "/.terminfo");
-  if (const char* list = std::getenv("TERMINFO_DIRS"); list && *list) {
-    std::string all = list;
-    for (std::size_t at = 0; at <= all.size();) {
-      std::size_t end = all.find(':', at);
-      if (end == std::string::npos) end = all.size();
-      if (end > at) dirs.push_back(all.substr(at, end - at));
-      at = end + 1;
-    }
-  }
-  for (const char* d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"})
-    dirs.push_back(d);
-  char hex[3];
-  std::snprintf(hex, sizeof hex, "%02x", unsigned(Byte(term[0])));
-  for (const std::string& d : dirs) {
-    for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
-      const std::string path = d + "/" + sub + "/" + term;
-      int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) continue;
-      std::string data;
-      char buf[4096];
-      ssize_t n;
-      while (data.size() < (1u << 16) && (n = read(fd, buf, sizeof buf)) > 0) data.append(buf, std::size_t(n));
-      close(fd);
-      if (!data.empty()) return data;
-    }
-  }
-  return "";
-}
-
-int Le16(const std::string& d, std::size_t at) {
-  if (at + 2 > d.size()) return -1;
-  const int v = Byte(d[at]) | Byte(d[at + 1]) << 8;
-  return v >= 0x8000 ? v - 0x10000 : v;
-}
-
-// -1 no, 1 yes, 0 the entry cannot be read.
-int EntryHasCursorAddress(const std::string& d) {
-  constexpr int kCursorAddress = 10;  // cup, among the string capabilities
-  const int magic = Le16(d, 0);
-  if (magic != 0432 && magic != 01036) return 0;
-  const int names = Le16(d, 2), bools = Le16(d, 4), nums = Le16(d, 6), strs = Le16(d, 8);
-  if (names < 0 || bools < 0 || nums < 0 || strs < 0) return 0;
-  std::size_t at = 12 + std::size_t(names) + std::size_t(bools);
-  if (at % 2) ++at;
-  at += std::size_t(nums) * (magic == 01036 ? 4 : 2);
-  if (strs <= kCursorAddress) return -1;
-  const int offset = Le16(d, at + 2 * kCursorAddress);
-  if (at + 2 * std::size_t(strs) > d.size()) return 0;
-  return offset >= 0 ? 1 : -1;
-}
-
 }  // namespace
-
-std::string TerminalRefusal(const char* term) {
-  if (term == nullptr || *term == 0) return "";  // unset: taken as an xterm
-  const std::string name = term;
-  if (name.find('/') != std::string::npos) return "";
-  const std::string entry = ReadTerminfo(name);
-  // Without an entry only the name can tell; most terminals unknown here
-  // (kitty over ssh, say) speak xterm's sequences.
-  const bool cannot = entry.empty() ? name == "dumb" : EntryHasCursorAddress(entry) < 0;
-  if (!cannot) return "";
-  return "the terminal (TERM=" + name +
-         ") cannot move the cursor; a full-screen program needs one that can (such as xterm)";
-}
 
 void GiveTerminalBackNow() { RestoreTty(); }
 
@@ -358,13 +289,8 @@ bool TerminalHost::StartOnFd(int fd, std::string& error) {
   }
   fd_ = gTtyFd = fd;
 
-  TerminalCaps caps;
-  caps.utf8 = LocaleIsUtf8();
-  const char* term = std::getenv("TERM");
-  const char* colorterm = std::getenv("COLORTERM");
-  caps.linuxConsole = term && std::strcmp(term, "linux") == 0;
-  caps.trueColor = colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
-                                 std::strcmp(colorterm, "24bit") == 0);
+  const TerminalCaps caps =
+      TerminalCapsFor(std::getenv("TERM"), std::getenv("COLORTERM"), LocaleIsUtf8());
   InitTerminalWriter(writer_, caps);
   pump_.Start(caps.utf8, Byte(gSavedMode.c_cc[VERASE]), EscapeDelayFrom(std::getenv("TDMS_ESCDELAY")));
   startNs_ = MonotonicNs();
@@ -489,6 +415,7 @@ void TerminalHost::Present() {
     pointerPresented_ = pointer;
     TerminalFrame f;
     ComposePcFrame(frame_, f, pointer);
+    FitFrameToTerminal(f, needColumns_, needRows_, writer_.termColumns, writer_.termRows, fitted_);
     RenderFrame(writer_, f, out_);
   }
   Send(out_);
@@ -513,6 +440,14 @@ bool TerminalHost::Leave() {
   SetTooSmallNote(writer_, why);
   Present();
   return PcKeyCount() > keysBefore;
+}
+
+void TerminalHost::SetNeededSize(int columns, int rows) {
+  if (columns == needColumns_ && rows == needRows_) return;
+  needColumns_ = columns;
+  needRows_ = rows;
+  InvalidateTerminal(writer_);
+  writer_.tooSmall = false;
 }
 
 void TerminalHost::ForgetFrame() {

@@ -27,14 +27,10 @@
 #include "platform/host.h"
 #include "platform/input_pump.h"
 #include "platform/pc_frame.h"
+#include "platform/terminal_caps.h"  // TerminalRefusal
 #include "platform/terminal_output.h"
 
 namespace tdms {
-
-// Empty when the terminal TERM names can be driven (unset TERM counts as one
-// that can); otherwise a one-line reason, for a terminal whose terminfo entry
-// has no cursor addressing, or "dumb" where there is no entry at all.
-std::string TerminalRefusal(const char* term);
 
 // Gives the terminal back at once, as the signal handlers do (its own
 // modes, the normal screen, mouse reports off, the cursor shown), when a
@@ -79,6 +75,9 @@ class TerminalHost : public Host {
   bool Hidden() const { return pump_.Hidden(); }
   // Bytes written to the terminal so far (for measurements).
   std::uint64_t bytesSent = 0;
+  // The program draws only the top left columns x rows of the screen: a
+  // terminal that large will do (0, 0: the whole screen).
+  void SetNeededSize(int columns, int rows);
 
  private:
   bool HandleSignals();  // true when it delivered the break key
@@ -92,6 +91,8 @@ class TerminalHost : public Host {
   InputPump pump_;
   PcFrameComposer frame_;
   std::string out_;
+  int needColumns_ = 0, needRows_ = 0;
+  std::vector<Word> fitted_;  // the frame cut to the terminal's width
   std::uint64_t presentedGeneration_ = ~std::uint64_t(0);
   std::uint32_t bellsRung_ = 0;
   bool pointerPresented_ = false;

@@ -136,6 +136,72 @@ void AppendColour(Out& out, const TerminalCaps& caps, int colour, bool backgroun
   AppendNumber(out, AnsiColourCode(colour, background));
 }
 
+// SGR parameters gathered for one change, separators included.
+struct Params {
+  char text[48];
+  int len = 0;
+  void Add(const char* p) {
+    if (len > 0) text[len++] = ';';
+    while (*p) text[len++] = *p++;
+  }
+  void AddCode(int n) {
+    char num[4] = {char('0' + n / 10), char('0' + n % 10), 0, 0};
+    Add(n >= 10 ? num : num + 1);
+  }
+};
+
+// SetLook for a terminal of 8 colours or none, by the shorter of naming what
+// differs and a reset followed by what the cell needs. With 8 colours a
+// bright foreground is its dark one in bold (as the Linux console shows
+// bold). Without colours the looks are the monochrome adapter's (the frame
+// is read so): bright is bold, black on grey is reverse, black on black is
+// concealed. The state in force is kept as PC colours, bold as w.bold.
+void SetLookFew(TerminalWriter& w, std::uint32_t s, Out& out) {
+  const int fg = int(s >> 8 & 0xF), bg = int(s >> 12 & 0xF), blink = int(s >> 16 & 1),
+            underline = int(s >> 17 & 1);
+  const bool blank = IsBlank(s), colour = w.caps.colours >= 8;
+  const int bold = fg >> 3;
+  Params delta, reset;
+  reset.Add("0");
+  if (colour) {
+    if (!blank && (w.fg < 0 || (w.fg & 7) != (fg & 7))) delta.AddCode(30 + kAnsiOfPc[fg & 7]);
+    if (!blank && bold != w.bold) delta.Add(bold ? "1" : "22");
+    if (bg != w.bg) delta.AddCode(40 + kAnsiOfPc[bg & 7]);
+    if (!blank) {
+      reset.AddCode(30 + kAnsiOfPc[fg & 7]);
+      if (bold) reset.Add("1");
+    }
+    reset.AddCode(40 + kAnsiOfPc[bg & 7]);
+  } else {
+    // Reverse and conceal go by the pair: always the reset.
+    if (!blank && bold) reset.Add("1");
+    if (bg != 0) reset.Add("7");
+    if (!blank && fg == 0 && bg == 0) reset.Add("8");
+  }
+  if (!blank && blink != w.blink) delta.Add(blink ? "5" : "25");
+  if (underline != w.underline) delta.Add(underline ? "4" : "24");
+  if (!blank && blink) reset.Add("5");
+  if (underline) reset.Add("4");
+  if (colour && delta.len == 0) return;
+  const bool useReset = !colour || reset.len < delta.len;
+  const Params& p = useReset ? reset : delta;
+  out += "\x1b[";
+  out.Append(p.text, std::size_t(p.len));
+  out.push_back('m');
+  if (useReset) {
+    w.fg = colour ? -1 : 7;  // the terminal's own colours; plain, for a blank
+    w.bold = 0;
+    w.blink = 0;
+  }
+  if (!blank) {
+    w.fg = fg;
+    w.bold = bold;
+    w.blink = blink;
+  }
+  w.bg = bg;
+  w.underline = underline;
+}
+
 // Brings the SGR state to what the cell needs (a blank needs only its
 // background and underline), by the shorter of naming what differs and a
 // reset followed by what the cell needs.
@@ -144,6 +210,10 @@ void SetLook(TerminalWriter& w, std::uint32_t s, Out& out) {
   if (int(s >> 12 & 0xF) == w.bg && int(s >> 17 & 1) == w.underline &&
       (IsBlank(s) || (int(s >> 8 & 0xF) == w.fg && int(s >> 16 & 1) == w.blink)))
     return;
+  if (!w.caps.trueColor && w.caps.colours < 16) {
+    SetLookFew(w, s, out);
+    return;
+  }
   const int fg = int(s >> 8 & 0xF), bg = int(s >> 12 & 0xF), blink = int(s >> 16 & 1),
             underline = int(s >> 17 & 1);
   const bool blank = IsBlank(s);
@@ -331,7 +401,7 @@ template <typename Sink>
 void ResetLook(TerminalWriter& w, Sink& out) {
   out += "\x1b[0m";
   w.fg = w.bg = -1;  // the terminal's own colours: not a PC colour
-  w.blink = w.underline = 0;
+  w.blink = w.underline = w.bold = 0;
 }
 
 // The look of a blank of background bg: a space, no underline.
@@ -339,12 +409,22 @@ std::uint32_t BlankLook(int bg) { return 0x20u | std::uint32_t(bg) << 12; }
 
 // Clears the terminal for a full redraw, filled with the background most of
 // the frame's blanks show: the erase paints with the background in force
-// (back-colour erase), so those cells need no bytes of their own. Outside
+// (back-colour erase), so those cells need no bytes of their own. A
+// terminal without it gets a plain clear. Outside
 // the frame the terminal keeps its own colours, so a larger terminal gets
 // the default erase and each frame row is filled by ECH instead.
 void ClearToFill(TerminalWriter& w, const TerminalFrame& f, Out& out) {
-  int count[16] = {};
   const std::size_t n = std::size_t(f.columns) * f.rows;
+  if (!w.caps.bce) {
+    // The erase paints the terminal's own background, which no PC colour
+    // is: every cell is written.
+    ResetLook(w, out);
+    out += "\x1b[H\x1b[2J";
+    w.atRow = w.atCol = 0;
+    w.front.assign(n, ~std::uint32_t(0));
+    return;
+  }
+  int count[16] = {};
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t s = ShownOf(f.cells[i], f.mono);
     if (IsBlank(s)) ++count[s >> 12 & 0xF];
@@ -360,7 +440,7 @@ void ClearToFill(TerminalWriter& w, const TerminalFrame& f, Out& out) {
     out += "m\x1b[H\x1b[2J";
     w.fg = -1;
     w.bg = fill;
-    w.blink = w.underline = 0;
+    w.blink = w.underline = w.bold = 0;
     w.atRow = w.atCol = 0;
   } else {
     ResetLook(w, out);
@@ -515,7 +595,7 @@ void InitTerminalWriter(TerminalWriter& w, const TerminalCaps& caps) {
 void InvalidateTerminal(TerminalWriter& w) {
   w.frontValid = false;
   w.atRow = w.atCol = -1;
-  w.fg = w.bg = w.blink = w.underline = -1;
+  w.fg = w.bg = w.blink = w.underline = w.bold = -1;
   w.cursorShown = -1;
   w.styleSent = -1;
 }
@@ -528,91 +608,82 @@ void SetTerminalSize(TerminalWriter& w, int columns, int rows) {
   InvalidateTerminal(w);
 }
 
-void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
-  const std::uint64_t lastSerial = w.lastSerial;
-  w.lastSerial = 0;  // lastCells are f's only once every row is looked at
+namespace {
+
+// Shows the size message in place of a frame too large for the terminal:
+// true while it is up (the frame is not drawn).
+bool TooSmallInstead(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
   if (f.columns > w.termColumns || f.rows > w.termRows) {
     if (!w.tooSmall) {
       ShowTooSmall(w, f, out);
       w.tooSmall = true;
       w.frontValid = false;
     }
-    return;
+    return true;
   }
   if (w.tooSmall) {
     w.tooSmall = false;
     w.frontValid = false;
   }
-  Out o(out);
-  const std::size_t n = std::size_t(f.columns) * f.rows;
-  const bool full = !w.frontValid || w.frontColumns != f.columns || w.frontRows != f.rows;
-  if (full) {
-    ClearToFill(w, f, o);
-    w.frontColumns = f.columns;
-    w.frontRows = f.rows;
-    w.frontValid = true;
-  }
-  // Rows whose cell words are as last time are skipped with one compare, and
-  // so are unchanged words in a changed row: the front buffer holds the look
-  // of every last word.
-  const bool sameWords = !full && w.lastCells.size() == n && w.lastMono == f.mono;
-  if (w.lastCells.size() != n) w.lastCells.assign(n, 0);
-  w.lastMono = f.mono;
-  // Rows the composer says are as in the frame last shown need no look.
-  const std::uint8_t* changed =
-      sameWords && f.rowChanged && f.since != 0 && f.since == lastSerial ? f.rowChanged : nullptr;
-  for (int r = 0; r < f.rows; ++r) {
-    if (changed && !changed[r]) continue;
-    const std::size_t rowStart = std::size_t(r) * f.columns;
-    const Word* cells = f.cells + rowStart;
-    Word* last = w.lastCells.data() + rowStart;
-    if (sameWords && std::memcmp(cells, last, std::size_t(f.columns) * sizeof(Word)) == 0)
-      continue;
-    std::uint32_t* shown = w.front.data() + rowStart;
-    int writeUntil = 0;  // blanks before this column are written, not erased
-    // The look of the word last looked at, starting from the row's first.
-    Word lookWord = cells[0];
-    std::uint32_t look = ShownOf(lookWord, f.mono);
-    for (int c = 0; c < f.columns; ++c) {
-      if (sameWords) {
-        // Equal words four at a time, then one at a time.
-        while (c + 4 <= f.columns && Load64(cells + c) == Load64(last + c)) c += 4;
-        while (c < f.columns && cells[c] == last[c]) ++c;
-        if (c >= f.columns) break;
+  return false;
+}
+
+// Sends the cells of row r that look different from the front buffer, and
+// records the row's words in lastCells. With sameWords, lastCells hold the
+// words whose looks the front buffer has, so equal words are skipped.
+void RenderRow(TerminalWriter& w, const TerminalFrame& f, int r, bool sameWords, Out& o) {
+  const std::size_t rowStart = std::size_t(r) * f.columns;
+  const Word* cells = f.cells + rowStart;
+  Word* last = w.lastCells.data() + rowStart;
+  if (sameWords && std::memcmp(cells, last, std::size_t(f.columns) * sizeof(Word)) == 0) return;
+  std::uint32_t* shown = w.front.data() + rowStart;
+  // Blanks before this column are written, not erased; without background
+  // colour erase every blank is.
+  int writeUntil = w.caps.bce ? 0 : f.columns;
+  // The look of the word last looked at, starting from the row's first.
+  Word lookWord = cells[0];
+  std::uint32_t look = ShownOf(lookWord, f.mono);
+  for (int c = 0; c < f.columns; ++c) {
+    if (sameWords) {
+      // Equal words four at a time, then one at a time.
+      while (c + 4 <= f.columns && Load64(cells + c) == Load64(last + c)) c += 4;
+      while (c < f.columns && cells[c] == last[c]) ++c;
+      if (c >= f.columns) break;
+    }
+    // A run of like words (a row of blanks, a frame line) has one look.
+    if (cells[c] != lookWord) {
+      lookWord = cells[c];
+      look = ShownOf(lookWord, f.mono);
+    }
+    last[c] = cells[c];
+    const std::uint32_t s = look;
+    if (shown[c] == s) continue;
+    o.Room(Out::kCellRoom);
+    if (c >= writeUntil && IsBlank(s)) {
+      bool erased = false;
+      const int end = EraseRun(w, f, r, c, s, o, erased);
+      if (erased) {
+        c = end - 1;
+        continue;
       }
-      // A run of like words (a row of blanks, a frame line) has one look.
-      if (cells[c] != lookWord) {
-        lookWord = cells[c];
-        look = ShownOf(lookWord, f.mono);
-      }
-      last[c] = cells[c];
-      const std::uint32_t s = look;
-      if (shown[c] == s) continue;
-      o.Room(Out::kCellRoom);
-      if (c >= writeUntil && IsBlank(s)) {
-        bool erased = false;
-        const int end = EraseRun(w, f, r, c, s, o, erased);
-        if (erased) {
-          c = end - 1;
-          continue;
-        }
-        writeUntil = end;  // the rest of the run has no more to erase
-      }
-      if (w.atRow != r || w.atCol != c) MoveTo(w, r, c, o);
-      shown[c] = s;
-      SetLook(w, s, o);
-      AppendGlyph(w.caps, Byte(s), o);
-      // In the last column the terminal cursor stays put (autowrap is off,
-      // and some terminals keep a pending wrap): its place is unknown.
-      if (c + 1 >= w.termColumns) {
-        w.atRow = w.atCol = -1;
-      } else {
-        w.atCol = c + 1;
-      }
+      writeUntil = end;  // the rest of the run has no more to erase
+    }
+    if (w.atRow != r || w.atCol != c) MoveTo(w, r, c, o);
+    shown[c] = s;
+    SetLook(w, s, o);
+    AppendGlyph(w.caps, Byte(s), o);
+    // In the last column the terminal cursor stays put (autowrap is off,
+    // and some terminals keep a pending wrap): its place is unknown.
+    if (c + 1 >= w.termColumns) {
+      w.atRow = w.atCol = -1;
+    } else {
+      w.atCol = c + 1;
     }
   }
-  w.lastSerial = f.serial;
-  o.Room(Out::kCellRoom);
+}
+
+// The text cursor: hidden, or moved to its cell with its shape.
+void PlaceCursor(TerminalWriter& w, const TerminalFrame& f, Out& o) {
   CursorStyle style = f.cursorVisible ? f.cursorStyle : CursorStyle::Hidden;
   if (f.cursorRow < 0 || f.cursorRow >= f.rows || f.cursorCol < 0 || f.cursorCol >= f.columns)
     style = CursorStyle::Hidden;
@@ -636,6 +707,42 @@ void RenderFrame(TerminalWriter& w, const TerminalFrame& f, std::string& out) {
     o += "\x1b[?25h";
     w.cursorShown = 1;
   }
+}
+
+}  // namespace
+
+void RenderFrame(TerminalWriter& w, const TerminalFrame& frame, std::string& out) {
+  const std::uint64_t lastSerial = w.lastSerial;
+  w.lastSerial = 0;  // lastCells are the frame's only once every row is looked at
+  if (TooSmallInstead(w, frame, out)) return;
+  // A terminal without colours shows the monochrome adapter's looks.
+  TerminalFrame f = frame;
+  f.mono = frame.mono || w.caps.colours == 0;
+  Out o(out);
+  const std::size_t n = std::size_t(f.columns) * f.rows;
+  const bool full = !w.frontValid || w.frontColumns != f.columns || w.frontRows != f.rows;
+  if (full) {
+    ClearToFill(w, f, o);
+    w.frontColumns = f.columns;
+    w.frontRows = f.rows;
+    w.frontValid = true;
+  }
+  // Rows whose cell words are as last time are skipped with one compare, and
+  // so are unchanged words in a changed row: the front buffer holds the look
+  // of every last word.
+  const bool sameWords = !full && w.lastCells.size() == n && w.lastMono == f.mono;
+  if (w.lastCells.size() != n) w.lastCells.assign(n, 0);
+  w.lastMono = f.mono;
+  // Rows the composer says are as in the frame last shown need no look.
+  const std::uint8_t* changed =
+      sameWords && f.rowChanged && f.since != 0 && f.since == lastSerial ? f.rowChanged : nullptr;
+  for (int r = 0; r < f.rows; ++r) {
+    if (changed && !changed[r]) continue;
+    RenderRow(w, f, r, sameWords, o);
+  }
+  w.lastSerial = f.serial;
+  o.Room(Out::kCellRoom);
+  PlaceCursor(w, f, o);
 }
 
 std::string TerminalEnterSequence(const TerminalCaps&) {

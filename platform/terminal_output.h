@@ -19,6 +19,10 @@ struct TerminalCaps {
   bool utf8 = true;          // glyphs as UTF-8, else nearest ASCII
   bool trueColor = false;    // exact PC colours through 38;2 / 48;2
   bool linuxConsole = false; // cursor shapes through ESC [ ? n c
+  bool bce = true;           // erases paint the background in force; without
+                             // it no erase stands in for coloured blanks
+  int colours = 16;          // 16, 8 (bright foregrounds by bold) or 0 (none:
+                             // the monochrome looks by bold, reverse, underline)
 };
 
 // Terminal cursor shapes the PC scan-line pairs map to.
@@ -60,6 +64,7 @@ struct TerminalWriter {
   std::string tooSmallNote;             // shown below the size message
   int atRow = -1, atCol = -1;           // terminal cursor now; -1 unknown
   int fg = -1, bg = -1, blink = -1, underline = -1;  // SGR in force; -1 unknown
+  int bold = -1;                        // with fewer than 16 colours
   int cursorShown = -1;                 // -1 unknown
   int styleSent = -1;
 };

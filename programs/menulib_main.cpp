@@ -24,6 +24,7 @@
 #include "engine/replace_file.h"
 #include "engine/reset.h"
 #include "platform/cp437.h"
+#include "platform/terminal_caps.h"
 #include "platform/dos_files.h"
 #include "platform/program_edge.h"
 #include "screen/screen_state.h"
@@ -198,6 +199,8 @@ int Main(int argc, char** argv) {
   if (command == "list") return ListLibrary(lib, io);
   if (command == "dump") return DumpLibrary(lib, o.json, menu, io, o.compact);
   if (command == "check") return CheckLibrary(lib, io);
+  // NO_COLOR asks for what --mono shows.
+  if (NoColorAsked()) o.show.screen.mono = true;
   if (command == "show") return ShowLibraryMenu(lib, menu, o.show, io);
   return PackLibraryFile(lib, io);
 }

@@ -86,6 +86,8 @@ int Main(int argc, char** argv) {
   Options o;
   int rc = ParseOptions(argc, argv, o);
   if (rc >= 0) return rc;
+  // NO_COLOR asks for what --mono shows.
+  if (tdms::NoColorAsked()) o.mono = true;
 
   tdms::ResetMaker(tdms::MachineFor(o.mono, tdms::Byte(o.rows)), tdms::Byte(o.rows));
   tdms::TerminalHost host;

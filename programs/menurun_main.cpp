@@ -61,9 +61,10 @@ constexpr const char* kUsage =
     "or a click to choose, the selection letter of an item, Esc or the right\n"
     "button to close a submenu or leave. A LIBRARY name without an extension\n"
     "gets .LIB. The library is only read.\n"
-    "The terminal needs at least 80 columns and 25 rows; a smaller one shows a\n"
-    "message instead and drops what is typed until it is enlarged, and Ctrl-Q\n"
-    "there leaves as Esc does.\n"
+    "The terminal needs to hold what the menu draws (its boxes, shadows and\n"
+    "help rows, submenus too); a smaller one shows a message naming the size\n"
+    "instead and drops what is typed until it is enlarged, and Ctrl-Q there\n"
+    "leaves as Esc does.\n"
     "Exit status: 0 an item was chosen, 1 the user left with Esc, 2 bad command\n"
     "line, 255 the library or menu cannot be read, no terminal (or one that\n"
     "cannot move the cursor, such as TERM=dumb), or SIGINT.\n";
@@ -198,13 +199,10 @@ int Names(const Options& o, bool json, std::string& libName, std::string& shownN
   if (!Utf8ToCp437(o.args[0], typed) || typed.empty())
     return UsageError("the library name " + EscapeForMessage(o.args[0]) +
                       " cannot be written in code page 437");
-  // The path as written: the file layer finds a spelling that differs only
-  // in case, but looks for it only where the written one is missing.
-  // Completed by hand: DefaultExtension cuts at 255 characters, and a path
-  // is used whole or not at all.
-  Word dot;
-  libName = HasExtension(typed, dot) ? typed : typed + ".LIB";
-  if (libName.size() > kMaxStringLength) return UsageError("the library name is longer than 255 characters");
+  // The path as written and whole: the file layer finds a spelling that
+  // differs only in case, but looks for it only where the written one is
+  // missing; one the system cannot take is refused when it is opened.
+  libName = PathDefaultExtension(typed, "LIB");
   shownName = EscapeForMessage(o.args[0]) + (libName == typed ? "" : ".LIB");
   return -1;
 }
@@ -260,6 +258,7 @@ int Main(int argc, char** argv) {
     DisposeMenu(m);
     return Failure(error);
   }
+  FitMenuScreenTo(*m);
   if (o.haveDefault) SelectMenuItem(m, o.defaultKey);
 
   const ItemDesc* chosen = nullptr;

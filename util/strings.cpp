@@ -196,4 +196,30 @@ std::string ForceExtension(const std::string& name, const std::string& ext) {
   return Cut(name + "." + ext);
 }
 
+namespace {
+
+// Position of the extension's dot, or npos when the path has none.
+std::size_t ExtensionDot(const std::string& path) {
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return dot;
+  return path.substr(dot + 1, 64).find_first_of("\\/") == std::string::npos ? dot : std::string::npos;
+}
+
+}  // namespace
+
+std::string PathDefaultExtension(const std::string& path, const std::string& ext) {
+  return ExtensionDot(path) != std::string::npos ? path : path + "." + ext;
+}
+
+std::string PathForceExtension(const std::string& path, const std::string& ext) {
+  std::size_t dot = ExtensionDot(path);
+  return dot != std::string::npos ? path.substr(0, dot + 1) + ext : path + "." + ext;
+}
+
+std::string UpcasePath(const std::string& path) {
+  std::string r = path;
+  for (char& c : r) c = char(Upcase(Byte(c)));
+  return r;
+}
+
 }  // namespace tdms

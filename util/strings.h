@@ -55,6 +55,10 @@ std::string DefaultExtension(const std::string& name, const std::string& ext);
 // name with its extension replaced by ext (or ext appended after a dot).
 std::string ForceExtension(const std::string& name, const std::string& ext);
 
+// The same rules for file paths, which are used whole: never cut to 255.
+std::string PathDefaultExtension(const std::string& path, const std::string& ext);
+std::string PathForceExtension(const std::string& path, const std::string& ext);
+std::string UpcasePath(const std::string& path);
 // Text from outside (file and folder names, JSON member names and strings,
 // menu names, command-line words) made safe to put in a one-line message:
 // nothing in it can end the line or reach the terminal as a command. A

@@ -238,14 +238,14 @@ TEST_F(LibraryCommandsTest, LibraryNameAddsTheExtensionOnlyWhenNothingIsThere) {
   std::string name;
   EXPECT_EQ(LibraryName("\xF0\x9F\x98\x80", name, bad.io), 2);
   EXPECT_EQ(bad.Err(), "menulib: the library name \xF0\x9F\x98\x80 cannot be written in code page 437\n");
-  // Refused whole rather than cut: also where only the extension overflows.
-  for (std::size_t length : {300, 252}) {
+  // Used whole, never cut: also where only the extension passes 255. A path
+  // the system cannot take is refused when it is opened.
+  for (std::size_t length : {251, 252, 300}) {
     Captured lengthy;
-    EXPECT_EQ(LibraryName(std::string(length, 'a'), name, lengthy.io), 2) << length;
-    EXPECT_EQ(lengthy.Err(), "menulib: the library name is longer than 255 characters\n");
+    EXPECT_EQ(LibraryName(std::string(length, 'a'), name, lengthy.io), 0) << length;
+    EXPECT_EQ(name, std::string(length, 'a') + ".LIB");
+    EXPECT_EQ(lengthy.Err(), "");
   }
-  EXPECT_EQ(LibraryName(std::string(251, 'a'), name, bad.io), 0);
-  EXPECT_EQ(name, std::string(251, 'a') + ".LIB");
 }
 
 }  // namespace

@@ -339,7 +339,7 @@ TEST_F(LibraryIoTest, PackingWithoutMemoryForTheBufferLeavesAnEmptyFile) {
   ASSERT_EQ(Write(m, "mem.lib", "a"), 0);
   InitHeap(4000);
   EXPECT_EQ(Pack("mem.lib", "mem.$$$"), 1);
-  EXPECT_TRUE(fs::exists("mem.$$$"));
+  EXPECT_TRUE(fs::exists("mem.$$$")) << "nothing was written: the empty copy stays";
   EXPECT_EQ(Slurp("mem.$$$"), "");
   InitHeap(60000);
   EXPECT_EQ(Pack("mem.lib", "mem.$$$"), 0);

@@ -94,38 +94,37 @@ TEST_F(LibraryReplaceTest, ABackupOrTemporaryNameIsRefusedAndNothingIsTouched) {
   }
 }
 
+// The old library gets the backup's name as a second name before the copy
+// is renamed over it, so no failure leaves a moment without the library.
 TEST_F(LibraryReplaceTest, FailuresAreShownAndNoContentsAreLost) {
   const Files start = {{"MENUS.LIB", "old"}, {"MENUS.$$$", "new"}, {"MENUS.BAK", "older"}};
   struct Case {
     const char* what;
-    std::int64_t failDelete, failRename;
+    std::int64_t failRename, failWrite;
+    bool noLinks;
     std::string message;
     Files after;
   } cases[] = {
-      {"old backup cannot go", 1, 0, "Unable to delete old backup \"MENUS.BAK\"", start},
-      {"library cannot become the backup", 0, 1,
-       "Unable to rename old \"MENUS.LIB\" to \"MENUS.BAK\"",
-       {{"MENUS.LIB", "old"}, {"MENUS.$$$", "new"}}},
-      {"copy cannot take the name", 0, 2, "Unable to rename new \"MENUS.$$$\" to \"MENUS.LIB\"",
-       {{"MENUS.BAK", "old"}, {"MENUS.$$$", "new"}}},
+      {"old backup cannot go", 1, 0, false, "Unable to delete old backup \"MENUS.BAK\"", start},
+      {"no links, and the library cannot be copied to the backup", 0, 1, true,
+       "Unable to rename old \"MENUS.LIB\" to \"MENUS.BAK\"", start},
+      {"copy cannot take the name", 2, 0, false, "Unable to rename new \"MENUS.$$$\" to \"MENUS.LIB\"",
+       {{"MENUS.LIB", "old"}, {"MENUS.BAK", "old"}, {"MENUS.$$$", "new"}}},
+      {"no links: the backup is a copy", 0, 0, true, "", {{"MENUS.LIB", "new"}, {"MENUS.BAK", "old"}}},
   };
   for (const Case& c : cases) {
     for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
     Lay(start);
     InitDosFiles();
-    DosFaults.failDelete = c.failDelete;
     DosFaults.failRename = c.failRename;
+    DosFaults.failWrite = c.failWrite;
+    DosFaults.noLinks = c.noLinks;
     Shown.clear();
     ReplaceWithNew("MENUS.LIB");
-    EXPECT_EQ(Shown, std::vector<std::string>{c.message}) << c.what;
+    EXPECT_EQ(Shown, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
+        << c.what;
     EXPECT_EQ(Folder(), c.after) << c.what;
-    // The current and the new contents are always somewhere.
-    bool hasOld = false, hasNew = false;
-    for (const auto& [name, bytes] : Folder()) {
-      hasOld |= bytes == "old";
-      hasNew |= bytes == "new";
-    }
-    EXPECT_TRUE(hasOld && hasNew) << c.what;
+    EXPECT_TRUE(fs::exists("MENUS.LIB")) << c.what << ": the library is never absent";
   }
 }
 
@@ -153,8 +152,8 @@ TEST_F(LibraryReplaceTest, WithoutAMessageRoutineFailuresAreSilent) {
   FileMessage = nullptr;
   Lay({{"MENUS.LIB", "old"}});
   ReplaceWithNew("MENUS.BAK");
-  ReplaceWithNew("MENUS.LIB");  // no copy to rename
-  EXPECT_EQ(Folder(), (Files{{"MENUS.BAK", "old"}}));
+  ReplaceWithNew("MENUS.LIB");  // no copy to rename: nothing is touched
+  EXPECT_EQ(Folder(), (Files{{"MENUS.LIB", "old"}}));
 }
 
 }  // namespace

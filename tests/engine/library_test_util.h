@@ -15,6 +15,7 @@
 
 #include "common/scratch_folder.h"
 #include "engine/library_format.h"
+#include "engine/library_hold.h"
 #include "engine/library_io.h"
 #include "engine/menu_model.h"
 #include "engine/replace_file.h"

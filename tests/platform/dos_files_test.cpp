@@ -335,5 +335,68 @@ TEST_F(DosFilesTest, AFullDiskShortensGrowingWritesOnly) {
   EXPECT_EQ(DosFaults.diskFree, 13);
 }
 
+// The calls a whole-file replacement is made of: a second name, a rename
+// over a name, and telling whether a name still stands for an open file.
+TEST_F(DosFilesTest, LinkReplaceAndTheFileANameStandsFor) {
+  Put("Lib.Lib", "old");
+  Put("new.tmp", "new");
+  DosHandle h;
+  ASSERT_EQ(DosOpen("LIB.LIB", DosAccess::Read, h), DosOk);
+  EXPECT_EQ(DosLink("lib.lib", "LIB.BAK"), DosOk);
+  EXPECT_EQ(Get("LIB.BAK"), "old");
+  EXPECT_EQ(DosLink("lib.lib", "LIB.BAK"), DosFileExists) << "a link never replaces";
+  EXPECT_EQ(DosReplace("NEW.TMP", "LIB.LIB"), DosOk);
+  // The file takes the name as given.
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"LIB.BAK", "LIB.LIB"}));
+  EXPECT_EQ(Get("LIB.LIB"), "new");
+  EXPECT_FALSE(DosHandleIsNamed(h, "LIB.LIB")) << "the name stands for the new file now";
+  EXPECT_TRUE(DosHandleIsNamed(h, "LIB.BAK"));
+  EXPECT_EQ(DosClose(h), DosOk);
+  fs::create_directory("dir");
+  EXPECT_EQ(DosReplace("LIB.BAK", "DIR"), DosAccessDenied) << "a folder is never replaced";
+  EXPECT_EQ(DosCreateExclusive("LIB.BAK", h), DosFileExists);
+  EXPECT_EQ(Get("LIB.BAK"), "old");
+  DosFaults.noLinks = true;
+  EXPECT_EQ(DosLink("LIB.LIB", "OTHER"), DosInvalidAccess);
+}
+
+// A failing call leaves the file it failed on and the system's reason.
+TEST_F(DosFilesTest, AFailureNamesItsFileAndReason) {
+  mkfifo("pipe", 0644);
+  fs::create_directory("Folder");
+  struct Case {
+    const char* name;
+    DosError error;
+    const char* reason;
+  } cases[] = {
+      {"pipe", DosAccessDenied, "it is a FIFO"},
+      {"folder", DosAccessDenied, "Is a directory"},
+      {"absent", DosFileNotFound, "No such file or directory"},
+      {"nofolder\\absent", DosPathNotFound, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    DosForgetFailure();
+    DosHandle h;
+    EXPECT_EQ(DosOpen(c.name, DosAccess::Read, h), c.error) << c.name;
+    EXPECT_EQ(DosLastFailure().name, c.name);
+    EXPECT_EQ(DosLastFailure().reason, c.reason) << c.name;
+  }
+  EXPECT_EQ(DosProbe("pipe"), DosAccessDenied);
+  EXPECT_EQ(DosProbe("absent"), DosFileNotFound);
+  std::string tooLong = std::string(300, 'x');
+  DosHandle h;
+  EXPECT_EQ(DosCreate(tooLong, h), DosPathTooLong);
+  EXPECT_EQ(DosLastFailure().reason, "the path is too long");
+  // A disk that fills up: the short write names the file and the reason.
+  ASSERT_EQ(DosCreate("COPY.$$$", h), DosOk);
+  DosFaults.diskFree = 2;
+  Word done = 0;
+  EXPECT_EQ(DosWrite(h, "abcd", 4, done), DosOk);
+  EXPECT_EQ(done, 2);
+  EXPECT_EQ(DosLastFailure().name, "COPY.$$$");
+  EXPECT_EQ(DosLastFailure().reason, "No space left on device");
+  DosClose(h);
+}
+
 }  // namespace
 }  // namespace tdms

@@ -206,5 +206,39 @@ TEST(PcFrame, CursorShapesOfEachLayoutTheProgramsRun) {
   PcPowerOn();
 }
 
+// A frame is cut to the terminal, never below the size the program needs:
+// a terminal smaller than that keeps the frame at that size, so that the
+// writer's size message names it.
+TEST(PcFrame, FitToTerminalCutsToTheTerminalDownToTheNeed) {
+  std::vector<Word> cells(80 * 25);
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = Word(i);
+  struct Case {
+    int needColumns, needRows, termColumns, termRows;
+    int columns, rows;
+  };
+  const Case cases[] = {
+      {0, 0, 80, 24, 80, 25},    // no need given: the whole frame
+      {80, 24, 80, 24, 80, 24},  // fits exactly
+      {80, 24, 80, 20, 80, 24},  // too small: the need, for the message
+      {80, 24, 100, 30, 80, 25}, // larger: the whole frame
+      {60, 10, 70, 12, 70, 12},  // columns cut too
+      {60, 10, 50, 8, 60, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.needColumns << "x" << c.needRows << " on "
+                                    << c.termColumns << "x" << c.termRows);
+    TerminalFrame f;
+    f.cells = cells.data();
+    std::vector<Word> buffer;
+    FitFrameToTerminal(f, c.needColumns, c.needRows, c.termColumns, c.termRows, buffer);
+    EXPECT_EQ(f.columns, c.columns);
+    EXPECT_EQ(f.rows, c.rows);
+    for (int r = 0; r < f.rows; ++r)
+      for (int col = 0; col < f.columns; ++col)
+        ASSERT_EQ(f.cells[std::size_t(r) * f.columns + col], cells[std::size_t(r) * 80 + col])
+            << r << "," << col;
+  }
+}
+
 }  // namespace
 }  // namespace tdms

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,131 @@ TEST(TerminalOutput, FirstFrameErasesUnderTheMostCommonBackground) {
   for (int c = 10; c < 30; ++c) cells[6 * 80 + c] = 0x1720;
   EXPECT_EQ(screen.Show(cells), "\x1b[7;11H\x1b[44m\x1b[K");
   ExpectShows(screen.t, cells, 80, 25);
+}
+
+// Boxes of blanks and text open and close over each other, on terminals
+// with and without background colour erase and with 16 or 8 colours, in a
+// terminal model whose erases do just what that terminal's do: without bce an
+// erase would leave a hole of the terminal's own colour.
+TEST(TerminalOutput, EveryKindOfTerminalShowsTheFrameExactly) {
+  struct Kind {
+    bool bce;
+    int colours;
+  };
+  for (const Kind k : {Kind{true, 16}, Kind{false, 16}, Kind{true, 8}, Kind{false, 8}}) {
+    for (int termCols : {80, 100}) {
+      SCOPED_TRACE(testing::Message() << "bce " << k.bce << ", colours " << k.colours << ", "
+                                      << termCols << " columns");
+      const int termRows = termCols == 80 ? 25 : 30;
+      std::mt19937 rng(29);
+      std::vector<Word> cells(80 * 25, 0x1720);
+      TerminalCaps caps;
+      caps.bce = k.bce;
+      caps.colours = k.colours;
+      TerminalWriter w;
+      InitTerminalWriter(w, caps);
+      SetTerminalSize(w, termCols, termRows);
+      VirtualTerminal t(termCols, termRows);
+      t.bce = k.bce;
+      for (int step = 0; step < 150; ++step) {
+        SCOPED_TRACE(step);
+        const int top = int(rng() % 25), left = int(rng() % 80);
+        const int bottom = std::min(25, top + 1 + int(rng() % 12));
+        const int right = std::min(80, left + 1 + int(rng() % 60));
+        const int kind = int(rng() % 3);  // blanks, text, random words
+        const Word attr = Word((rng() & 0xFF) << 8);
+        for (int r = top; r < bottom; ++r)
+          for (int c = left; c < right; ++c)
+            cells[std::size_t(r) * 80 + c] =
+                kind == 0   ? Word(attr | (rng() % 4 == 0 ? 0x00 : 0x20))
+                : kind == 1 ? Word(attr | (0x41 + rng() % 26))
+                            : Word(rng());
+        if (step % 40 == 0) InvalidateTerminal(w);
+        std::string out;
+        RenderFrame(w, FrameOf(cells, 80, 25), out);
+        t.Feed(out);
+        ExpectShows(t, cells, 80, 25);
+        if (k.colours == 8) {
+          // The model takes 90-97 and 100-107 too; an 8-colour terminal does not.
+          static const std::regex bright("\x1b\\[([0-9;]*;)?(9[0-7]|10[0-7])[;m]");
+          EXPECT_FALSE(std::regex_search(out, bright)) << "a colour past the 8";
+        }
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(TerminalOutput, WithoutBceBlanksAreWrittenNotErased) {
+  // The blue screen with a grey run and a green tail of the test above:
+  // a plain clear, then every cell as a character; the closed grey run is
+  // written again in blue.
+  std::vector<Word> cells(80 * 25, 0x1720);
+  for (int c = 10; c < 30; ++c) cells[6 * 80 + c] = 0x7020;
+  for (int c = 70; c < 80; ++c) cells[7 * 80 + c] = 0x2000;
+  TerminalCaps caps;
+  caps.bce = false;
+  TerminalWriter w;
+  InitTerminalWriter(w, caps);
+  std::string out;
+  RenderFrame(w, FrameOf(cells, 80, 25), out);
+  std::string want = "\x1b[0m\x1b[H\x1b[2J\x1b[44m";
+  for (int r = 0; r < 25; ++r) {
+    if (r > 0) want += "\x1b[" + std::to_string(r + 1) + "H" + (r == 8 ? "\x1b[44m" : "");
+    if (r == 6) {
+      want += std::string(10, ' ') + "\x1b[47m" + std::string(20, ' ') + "\x1b[44m" +
+              std::string(50, ' ');
+    } else if (r == 7) {
+      want += std::string(70, ' ') + "\x1b[42m" + std::string(10, ' ');
+    } else {
+      want += std::string(80, ' ');
+    }
+  }
+  want += "\x1b[?25l";
+  EXPECT_EQ(out, want);
+  for (int c = 10; c < 30; ++c) cells[6 * 80 + c] = 0x1720;
+  out.clear();
+  RenderFrame(w, FrameOf(cells, 80, 25), out);
+  EXPECT_EQ(out, "\x1b[7;11H" + std::string(20, ' '));
+}
+
+TEST(TerminalOutput, EightColoursAndNoneSendTheirOwnLooks) {
+  struct Case {
+    int colours;
+    Byte attr;
+    const char* sgr;  // what the one cell after the clear gets
+    const char* what;
+  };
+  const Case cases[] = {
+      {8, 0x1F, "\x1b[37;1m", "bright white on the blue of the clear: bold"},
+      {8, 0x17, "\x1b[37m", "grey on blue"},
+      {8, 0x48, "\x1b[30;1m", "dark grey is black in bold"},
+      {8, 0xCE, "\x1b[33;1;5m", "yellow on red, blinking"},
+      {0, 0x07, "\x1b[0m", "no colour: normal"},
+      {0, 0x1F, "\x1b[0;1m", "no colour: bright is bold"},
+      {0, 0x70, "\x1b[0;7m", "no colour: black on grey is reverse"},
+      {0, 0x01, "\x1b[0;4m", "no colour: underline"},
+      {0, 0x00, "\x1b[0;8m", "no colour: invisible is concealed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalCaps caps;
+    caps.colours = c.colours;
+    caps.bce = c.colours > 0;
+    // The cell's own background fills the rest, so the clear takes it.
+    std::vector<Word> cells(80 * 25, Word((c.attr & 0x70) << 8 | 0x20));
+    cells[0] = Word(c.attr << 8 | 'M');
+    TerminalWriter w;
+    InitTerminalWriter(w, caps);
+    std::string out;
+    RenderFrame(w, FrameOf(cells, 80, 25), out);
+    const std::string clear = c.colours == 8
+                                  ? "\x1b[0;" + std::to_string(40 + kAnsiOfPc[c.attr >> 4 & 7]) +
+                                        "m\x1b[H\x1b[2J"
+                                  : "\x1b[0m\x1b[H\x1b[2J";
+    ASSERT_EQ(out.substr(0, clear.size()), clear);
+    EXPECT_EQ(out.substr(clear.size(), std::strlen(c.sgr) + 1), std::string(c.sgr) + "M");
+  }
 }
 
 TEST(TerminalOutput, CursorPositionVisibilityAndShape) {

@@ -20,13 +20,16 @@ struct VirtualTerminal {
   struct Cell {
     char32_t glyph = U' ';
     int fg = -1, bg = -1;  // ANSI colour number, -1 default
-    bool blink = false, underline = false;
+    bool blink = false, underline = false, bold = false;
   };
   int cols, rows;
   std::vector<Cell> cells;
   int row = 0, col = 0;
   int fg = -1, bg = -1;
-  bool blink = false, underline = false;
+  bool blink = false, underline = false, bold = false;
+  // Without background colour erase (GNU screen, say) an erase paints the
+  // terminal's own background, whatever the SGR in force.
+  bool bce = true;
   bool cursorShown = true;
   int shape = 0;
 
@@ -39,7 +42,11 @@ struct VirtualTerminal {
       int v = p[i];
       if (v == 0) {
         fg = bg = -1;
-        blink = underline = false;
+        blink = underline = bold = false;
+      } else if (v == 1) {
+        bold = true;
+      } else if (v == 22) {
+        bold = false;
       } else if (v == 5) {
         blink = true;
       } else if (v == 25) {
@@ -122,15 +129,15 @@ struct VirtualTerminal {
           row = std::clamp(row, 0, rows - 1);
           col = std::clamp(col, 0, cols - 1);
         } else if (fin == 'J' && p[0] == 2) {
-          for (Cell& c : cells) c = Cell{U' ', fg, bg, false, false};
+          for (Cell& c : cells) c = Cell{U' ', fg, bce ? bg : -1, false, false};
         } else if (fin == 'K' && p[0] == 0) {
           // Erases keep the cursor and paint only the background in force.
-          for (int k = col; k < cols; ++k) At(row, k) = Cell{U' ', -1, bg, false, false};
+          for (int k = col; k < cols; ++k) At(row, k) = Cell{U' ', -1, bce ? bg : -1, false, false};
         } else if (fin == 'X') {
           const int n = p[0] > 0 ? p[0] : 1;
           EXPECT_LE(col + n, cols) << "erase past the right edge";
           for (int k = col; k < std::min(cols, col + n); ++k)
-            At(row, k) = Cell{U' ', -1, bg, false, false};
+            At(row, k) = Cell{U' ', -1, bce ? bg : -1, false, false};
         } else if (fin == 'm') {
           Sgr(p);
         } else {
@@ -151,7 +158,7 @@ struct VirtualTerminal {
       i += n;
       ASSERT_LT(row, rows);
       ASSERT_LT(col, cols) << "write past the right edge";
-      At(row, col) = Cell{u, fg, bg, blink, underline};
+      At(row, col) = Cell{u, fg, bg, blink, underline, bold};
       if (col < cols - 1) ++col;  // no autowrap
     }
   }
@@ -159,8 +166,9 @@ struct VirtualTerminal {
 
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Whether the terminal shows frame f exactly (16-colour mode). A blank shows
-// only its background, so its foreground and blink may be anything.
+// Whether the terminal shows frame f exactly (16 colours, or 8 with bold as
+// the bright foregrounds). A blank shows only its background, so its
+// foreground and blink may be anything.
 inline void ExpectShows(VirtualTerminal& t, const std::vector<Word>& cells, int cols, int rows) {
   int bad = 0;
   for (int r = 0; r < rows; ++r)
@@ -171,7 +179,8 @@ inline void ExpectShows(VirtualTerminal& t, const std::vector<Word>& cells, int 
       int fg = kAnsiOfPc[a & 7] + ((a & 8) ? 8 : 0);
       int bg = kAnsiOfPc[(a >> 4) & 7];
       const bool blank = got.glyph == U' ' && !got.underline;
-      if (got.glyph != Cp437ToUnicode(Byte(v)) || (!blank && got.fg != fg) || got.bg != bg ||
+      const int shownFg = got.bold && got.fg >= 0 && got.fg < 8 ? got.fg + 8 : got.fg;
+      if (got.glyph != Cp437ToUnicode(Byte(v)) || (!blank && shownFg != fg) || got.bg != bg ||
           (!blank && got.blink != bool(a & 0x80))) {
         if (++bad < 5) ADD_FAILURE() << "cell " << r << "," << c << " differs";
       }
