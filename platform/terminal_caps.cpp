@@ -1,5 +1,8 @@
 #include "platform/terminal_caps.h"
 
+// Before term.h, whose capability macros (lines, columns ...) would reach it.
+#include "util/strings.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -53,7 +56,7 @@ TerminalEntry ReadTerminalEntry(const char* term) {
 
 std::string TerminalRefusal(const char* term) {
   if (ReadTerminalEntry(term).cursorAddress) return "";
-  return "the terminal (TERM=" + std::string(term) +
+  return "the terminal (TERM=" + EscapeForMessage(term) +
          ") cannot move the cursor; a full-screen program needs one that can (such as xterm)";
 }
 
