@@ -53,9 +53,7 @@ MenuFileKind MenuFileKindOf(const std::string& path) {
   MenuFileKind kind = MenuFileKind::Library;
   struct stat st {};
   if (fstat(fd, &st) == 0) {
-    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)) {
-      kind = MenuFileKind::Json;
-    } else if (S_ISREG(st.st_mode)) {
+    if (S_ISREG(st.st_mode)) {
       char head[512];
       ssize_t n;
       do n = pread(fd, head, sizeof head, 0);

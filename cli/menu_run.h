@@ -18,11 +18,11 @@ namespace tdms {
 Menu ReadMenuToRun(const std::string& libName, const std::string& shownName,
                    const std::string& menuName, std::string& error);
 
-// What a FILE argument holds, told by its content: a menu library (its
-// signature at the start, or anything that is not JSON, which the library
-// reader then reports), or a JSON document (its first character, after
-// blanks, "{" or "["). A pipe or a device is read as JSON: a library cannot
-// be read from one. "-" is standard input, read as JSON.
+// What a FILE argument holds, told by its content: a JSON document (a
+// regular file whose first character, after blanks, is "{" or "[") or a
+// menu library (its signature at the start, or anything else, which the
+// library reader then reports: a pipe or a device is refused there, never
+// waited on). "-" is standard input, read as JSON.
 enum class MenuFileKind { Library, Json };
 MenuFileKind MenuFileKindOf(const std::string& path);
 

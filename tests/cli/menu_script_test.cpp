@@ -179,7 +179,7 @@ TEST_F(MenuScriptTest, FilesAreToldApartByContent) {
                         {"list.json", MenuFileKind::Json},    {"text.txt", MenuFileKind::Library},
                         {"empty", MenuFileKind::Library},     {"brace.lib", MenuFileKind::Library},
                         {"dir", MenuFileKind::Library},       {"missing", MenuFileKind::Library},
-                        {"fifo", MenuFileKind::Json},         {"-", MenuFileKind::Json}};
+                        {"fifo", MenuFileKind::Library},         {"-", MenuFileKind::Json}};
   for (const Case& c : cases) EXPECT_EQ(MenuFileKindOf(c.path), c.kind) << c.path;
 }
 
