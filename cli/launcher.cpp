@@ -68,7 +68,12 @@ bool PauseForKey(int fd) {
   catcher.sa_handler = OnPauseSignal;
   sigemptyset(&catcher.sa_mask);
   gPauseSignal = 0;
-  for (std::size_t i = 0; i < std::size(kPauseSignals); ++i) sigaction(kPauseSignals[i], &catcher, &previous[i]);
+  for (std::size_t i = 0; i < std::size(kPauseSignals); ++i) {
+    sigaction(kPauseSignals[i], &catcher, &previous[i]);
+    // One that is ignored (nohup) stays ignored and ends nothing.
+    if (!(previous[i].sa_flags & SA_SIGINFO) && previous[i].sa_handler == SIG_IGN)
+      sigaction(kPauseSignals[i], &previous[i], nullptr);
+  }
 
   // TCSAFLUSH drops what was typed while the command ran.
   tcsetattr(fd, TCSAFLUSH, &keyMode);
