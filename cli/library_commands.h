@@ -27,9 +27,10 @@ struct CommandStreams {
 int LibraryName(const std::string& word, std::string& name, const CommandStreams& io);
 
 int ListLibrary(const std::string& lib, const CommandStreams& io);
-// Every live menu, or only *menuName.
+// Every live menu, or only *menuName; JSON indented one member a line, or
+// with compact on one line.
 int DumpLibrary(const std::string& lib, bool json, const std::string* menuName,
-                const CommandStreams& io);
+                const CommandStreams& io, bool compact = false);
 int CheckLibrary(const std::string& lib, const CommandStreams& io);
 int PackLibraryFile(const std::string& lib, const CommandStreams& io);
 

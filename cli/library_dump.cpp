@@ -1,7 +1,12 @@
 // menulib dump and load: the trees ReadMenu rebuilds, as an indented text or
 // as JSON, and menus from that JSON back into a library.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "cli/library_commands.h"
 #include "cli/library_common.h"
@@ -69,48 +74,30 @@ std::string ExitKeyList(Menu m, const char* sep) {
   return out;
 }
 
-// The head of a JSON dump: the version and all ten entries.
-std::string JsonHead(const Library& lib) {
-  std::string out = "{\"version\":" + std::to_string(Version(lib.dir)) + ",\"entries\":[";
-  for (int i = 1; i <= LibEntryCount; ++i) {
-    EntryState s = EntryStateOf(lib.dir, i);
-    out += (i > 1 ? "," : "");
-    out += "{\"index\":" + std::to_string(i) + ",\"name\":" + JsonText(EntryName(lib.dir, i)) +
-           ",\"state\":\"" + StateName(s) + "\",\"offset\":" +
-           std::to_string(EntryOffset(lib.dir, i)) + "}";
-  }
-  return out + "],\"menus\":{";
+// The directory as the JSON dump lists it: all ten entries.
+std::vector<JsonEntry> JsonEntries(const Library& lib) {
+  std::vector<JsonEntry> out;
+  for (int i = 1; i <= LibEntryCount; ++i)
+    out.push_back({i, EntryName(lib.dir, i), StateName(EntryStateOf(lib.dir, i)), EntryOffset(lib.dir, i)});
+  return out;
 }
 
-void AppendMenu(const Library& lib, int entry, Menu m, bool json, bool first, std::string& out) {
+void AppendMenu(const Library& lib, int entry, Menu m, std::string& out) {
   const std::string name = EntryName(lib.dir, entry);
-  if (json) {
-    out += (first ? "" : ",") + JsonText(name) + ":{\"exitKeys\":[" + ExitKeyList(m, ",") +
-           "],\"root\":";
-    AppendSubMenuJson(m->Root, out);
-    out += "}";
-    return;
-  }
   out += "\nmenu " + Cp437ToUtf8(name) + " (entry " + std::to_string(entry) + ", offset " +
          std::to_string(EntryOffset(lib.dir, entry)) + ")\n  exit keys: " +
          (m->ExitKeys.Empty() ? std::string("none") : ExitKeyList(m, " ")) + "\n";
   TextSub(m->Root, 1, out);
 }
 
-// The whole text of a file (a regular one, never waited on), or of
-// standard input for "-".
-bool ReadText(const std::string& path, std::string& text, std::string& error) {
-  if (path != "-") {
-    if (HostReadRegularFile(path, text, error)) return true;
-    error = EscapeForMessage(path) + ": " + error;
-    return false;
-  }
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) text.append(buf, n);
-  if (!std::ferror(stdin)) return true;
-  error = EscapeForMessage(path) + ": " + std::strerror(errno);
-  return false;
+// The JSON input, read in chunks by the loader: a regular file (never
+// waited on), or standard input for "-"; -1 with the reason when it cannot
+// be opened.
+int OpenJson(const std::string& path, std::string& error) {
+  if (path == "-") return 0;
+  const int fd = HostOpenRegularFile(path, error);
+  if (fd < 0) error = EscapeForMessage(path) + ": " + error;
+  return fd;
 }
 
 bool EndsWith(const std::string& s, const std::string& end) {
@@ -120,7 +107,7 @@ bool EndsWith(const std::string& s, const std::string& end) {
 }  // namespace
 
 int DumpLibrary(const std::string& libName, bool json, const std::string* menuName,
-                const CommandStreams& io) {
+                const CommandStreams& io, bool compact) {
   ReaderHold hold(libName, io);
   if (!hold.ok) return 1;
   Library lib(libName);
@@ -134,35 +121,42 @@ int DumpLibrary(const std::string& libName, bool json, const std::string* menuNa
   } else {
     entries = LiveEntries(lib.dir);
   }
-  std::string out = json ? JsonHead(lib)
-                         : Cp437ToUtf8(lib.name) + ": version " + std::to_string(Version(lib.dir)) + "\n";
+  std::string out = json ? "" : Cp437ToUtf8(lib.name) + ": version " + std::to_string(Version(lib.dir)) + "\n";
   // What a full dump leaves out is said, though the dump itself is sound.
   if (menuName == nullptr)
     for (const std::string& line : Unreachable(lib)) Fail(io, line + "; not shown");
 
   int code = 0;
-  bool first = true;
+  std::vector<std::pair<std::string, Menu>> menus;
   for (int i : entries) {
     std::string name = EntryName(lib.dir, i);
     Menu m = ReadMenu(lib.name, name, nullptr);
     if (MenuStatusCode status = MenuStatus(); status != 0) {
       code = Fail(io, Cp437ForMessage(lib.name) + ": menu " + Cp437ForMessage(name) + ": " + MenuStatusText(status));
+      DisposeMenu(m);
+    } else if (json) {
+      menus.emplace_back(name, m);  // kept until the text is made
     } else {
-      AppendMenu(lib, i, m, json, first, out);
-      first = false;
+      AppendMenu(lib, i, m, out);
+      DisposeMenu(m);
     }
-    DisposeMenu(m);
   }
-  if (json) out += "}}\n";
+  if (json) out = LibraryDumpJson(Version(lib.dir), JsonEntries(lib), menus, !compact);
+  for (auto& named : menus) DisposeMenu(named.second);
   std::fputs(out.c_str(), io.out);
   return code;
 }
 
 int LoadLibraryFromJson(const std::string& jsonPath, const std::string& libName,
                         const std::string* menuName, const CommandStreams& io) {
-  std::string text, error;
-  if (!ReadText(jsonPath, text, error)) return Fail(io, error);
-  if (!LoadLibraryJson(text, libName, menuName, error)) {
+  std::string error;
+  const int fd = OpenJson(jsonPath, error);
+  if (fd < 0) return Fail(io, error);
+  const bool loaded = LoadLibraryJsonFd(fd, libName, menuName, error);
+  if (fd != 0) close(fd);
+  if (!loaded) {
+    // As every program says it, whatever was being read.
+    if (error == "out of memory") return Fail(io, error);
     const std::string reason = LibraryFailureReason();
     if (!reason.empty() && (EndsWith(error, MenuStatusText(LibCannotOpen)) ||
                             EndsWith(error, MenuStatusText(LibCannotCreate)) ||

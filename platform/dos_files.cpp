@@ -695,20 +695,26 @@ std::string DosLinkTarget(const std::string& name) {
 
 namespace tdms {
 
-bool HostReadRegularFile(const std::string& path, std::string& text, std::string& error) {
+int HostOpenRegularFile(const std::string& path, std::string& error) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   struct stat st;
   if (fd < 0) {
     const int e = errno;
     error = e == ENXIO && stat(path.c_str(), &st) == 0 ? KindReason(st.st_mode) : std::strerror(e);
-    return false;
+    return -1;
   }
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     error = fstat(fd, &st) == 0 ? KindReason(st.st_mode) : std::strerror(errno);
     close(fd);
-    return false;
+    return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool HostReadRegularFile(const std::string& path, std::string& text, std::string& error) {
+  const int fd = HostOpenRegularFile(path, error);
+  if (fd < 0) return false;
   char buf[65536];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);

@@ -171,6 +171,9 @@ std::string DosHostPath(const std::string& name);
 // refusing anything but a regular file without waiting on it. False with
 // the reason ("it is a FIFO", or the system's words) in `error`.
 bool HostReadRegularFile(const std::string& path, std::string& text, std::string& error);
+// The same file opened for reading in blocking mode, for a reader that
+// takes it in chunks: the descriptor, or -1 with the reason.
+int HostOpenRegularFile(const std::string& path, std::string& error);
 
 // Fault plan for tests. Counters run from InitDosFiles (or ResetCounts);
 // calls are numbered from 1. A refused delete or rename answers

@@ -45,7 +45,8 @@ const char kUsage[] =
     "                    number, name, state (live, obsolete, free), offset and\n"
     "                    block size in bytes\n"
     "  dump LIB [MENU]   every live menu (or only MENU) as an indented tree\n"
-    "       --json       the same as JSON instead\n"
+    "       --json       the same as JSON instead, one member a line\n"
+    "       --compact    with --json: all on one line\n"
     "  check LIB         reads every live menu; exit 1 and one line per menu\n"
     "                    that does not read cleanly or cannot be looked up\n"
     "  pack LIB          drops obsolete copies, as the maker's Pack lib does: the\n"
@@ -67,10 +68,12 @@ const char kUsage[] =
     "                    self-contained page)\n"
     "  load JSON LIB [MENU]\n"
     "                    writes the menus of JSON (a file, or - for standard\n"
-    "                    input; the shape dump --json prints) into LIB, each\n"
-    "                    under its name; with MENU only that menu, or the only\n"
-    "                    one stored as MENU. A fault is reported with its JSON\n"
-    "                    path and LIB is left as it was\n"
+    "                    input; the shape dump --json prints, or the short\n"
+    "                    form of menulib(5): {\"items\":[{\"name\":\"File\"}]})\n"
+    "                    into LIB, each under its name (a lone short menu as\n"
+    "                    100); with MENU only that menu, or the only one stored\n"
+    "                    as MENU. At most 64 MiB of JSON is read. A fault is\n"
+    "                    reported with its JSON path and LIB is left as it was\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "  --                ends the options: a name may begin with -\n"
@@ -92,12 +95,13 @@ int Error(const std::string& text) {
   return 2;
 }
 
-enum OptionId { kOpen, kRows, kFormat, kMono, kJson };
+enum OptionId { kOpen, kRows, kFormat, kMono, kJson, kCompact };
 constexpr OptionDef kOptions[] = {
-    {"--open", true}, {"--rows", true}, {"--format", true}, {"--mono"}, {"--json"}};
+    {"--open", true}, {"--rows", true}, {"--format", true}, {"--mono"}, {"--json"}, {"--compact"}};
 
 struct Options {
   bool json = false;
+  bool compact = false;
   ShowOptions show;
   bool showOption = false;
   std::vector<std::string> words;
@@ -105,7 +109,7 @@ struct Options {
 
 // -1 after a value taken, otherwise the exit code.
 int TakeValue(const OptionWord& w, Options& o) {
-  if (w.option != kJson) o.showOption = true;
+  if (w.option != kJson && w.option != kCompact) o.showOption = true;
   if (w.option == kOpen) o.show.open = w.value;
   if (w.option == kRows) {
     if (w.value != "25" && w.value != "43" && w.value != "50")
@@ -119,6 +123,7 @@ int TakeValue(const OptionWord& w, Options& o) {
   }
   if (w.option == kMono) o.show.screen.mono = true;
   if (w.option == kJson) o.json = true;
+  if (w.option == kCompact) o.compact = true;
   return -1;
 }
 
@@ -159,6 +164,7 @@ int CheckCommand(const Options& o) {
   if (o.showOption && command != "show")
     return Error("--open, --rows, --mono and --format go with show only");
   if (o.json && command != "dump") return Error("--json goes with dump only");
+  if (o.compact && !o.json) return Error("--compact goes with dump --json only");
   return -1;
 }
 
@@ -191,7 +197,7 @@ int Main(int argc, char** argv) {
 
   if (command == "load") return LoadLibraryFromJson(jsonPath, lib, menu, io);
   if (command == "list") return ListLibrary(lib, io);
-  if (command == "dump") return DumpLibrary(lib, o.json, menu, io);
+  if (command == "dump") return DumpLibrary(lib, o.json, menu, io, o.compact);
   if (command == "check") return CheckLibrary(lib, io);
   // NO_COLOR asks for what --mono shows.
   if (NoColorAsked()) o.show.screen.mono = true;

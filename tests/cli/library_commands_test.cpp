@@ -87,10 +87,21 @@ TEST_F(LibraryCommandsTest, DumpTextAndJsonOfOneMenu) {
                 "\xE2\x95\x9D\xE2\x95\x90\xE2\x95\x91 C9 C8 BB BC CD BA, colours 0E 2E 03 1E 0B 0E 19 78\n"
                 "    title none; explode delay 15 ms\n"
                 "    item key 7, pos 1, select 1: \"tag\"\n");
-  ASSERT_EQ(DumpLibrary("MENUS.LIB", true, &tag, json.io), 0);
+  ASSERT_EQ(DumpLibrary("MENUS.LIB", true, &tag, json.io, true), 0);
   EXPECT_EQ(json.Out().rfind("{\"version\":2,\"entries\":[{\"index\":1,\"name\":\"100\",\"state\":\"live\"", 0), 0u)
       << json.Out();
   EXPECT_NE(json.Out().find("\"menus\":{\"TAG\":{\"exitKeys\":[],\"root\":{"), std::string::npos);
+  EXPECT_EQ(json.Out().find('\n'), json.Out().size() - 1) << "compact is one line";
+  // Indented: one member a line, two blanks a level.
+  Captured indented;
+  ASSERT_EQ(DumpLibrary("MENUS.LIB", true, &tag, indented.io), 0);
+  EXPECT_EQ(indented.Out().rfind("{\n  \"version\": 2,\n  \"entries\": [\n    {\n      \"index\": 1,\n"
+                                 "      \"name\": \"100\",\n      \"state\": \"live\",\n", 0), 0u)
+      << indented.Out();
+  EXPECT_NE(indented.Out().find("\n  \"menus\": {\n    \"TAG\": {\n      \"exitKeys\": [],\n      \"root\": {\n"
+                                "        \"left\": 5,\n"),
+            std::string::npos)
+      << indented.Out();
   Captured none;
   const std::string missing = "NOPE";
   EXPECT_EQ(DumpLibrary("MENUS.LIB", false, &missing, none.io), 1);

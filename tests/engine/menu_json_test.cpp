@@ -167,6 +167,37 @@ std::string ElevenMenus() {
   return "{\"menus\":{" + menus + "}}";
 }
 
+// The deepest tree the library reader takes goes through JSON and back;
+// one level more is refused by both.
+TEST_F(MenuJsonTest, TheDeepestTreeALibraryHoldsRoundTrips) {
+  Menu m = NewMenu(CharSet{}, nullptr);
+  for (int level = 0; level < MaxLibraryDepth; ++level) {
+    SubMenu(Byte(1 + level % 50), Byte(1 + level % 20), 0, level % 2 ? Horizontal : Vertical, kDouble, kColorsB,
+            "level " + std::to_string(level));
+    MenuItem(std::string(40, char('a' + level % 26)), 2, 1, level, "help " + std::to_string(level));
+  }
+  for (int level = 0; level < MaxLibraryDepth; ++level) PopSublevel();
+  ResetMenu(m);
+  WriteMenu(m, "DEEP.LIB", "DEEP");
+  DisposeMenu(m);
+  ASSERT_EQ(MenuStatus(), 0);
+  Menu back = ReadMenu("DEEP.LIB", "DEEP", nullptr);
+  ASSERT_EQ(MenuStatus(), 0) << "the reader must take the deepest tree";
+  // The indented dump, as menulib prints it, too.
+  const std::string indented = LibraryDumpJson(2, {}, {{"DEEP", back}}, true);
+  DisposeMenu(back);
+  std::string indentedError;
+  ASSERT_TRUE(LoadLibraryJson(indented, "INDENTED.LIB", nullptr, indentedError)) << indentedError;
+  EXPECT_EQ(Slurp("INDENTED.LIB"), Slurp("DEEP.LIB"));
+
+  const std::string json = LibraryAsJson("DEEP.LIB");
+  std::string error;
+  ASSERT_TRUE(LoadLibraryJson(json, "COPY.LIB", nullptr, error)) << error;
+  EXPECT_EQ(Slurp("COPY.LIB"), Slurp("DEEP.LIB"));
+  EXPECT_TRUE(LoadLibraryJson(Nested(MaxLibraryDepth), "NESTED.LIB", nullptr, error)) << error;
+  EXPECT_FALSE(LoadLibraryJson(Nested(MaxLibraryDepth + 1), "NESTED2.LIB", nullptr, error));
+}
+
 struct BadCase {
   const char* what;
   std::string json;
@@ -176,13 +207,13 @@ struct BadCase {
 std::vector<BadCase> BadCases() {
   const std::string path = "$.menus[\"100\"].root";
   return {
-      {"cut short", Base().substr(0, 40), "line 1, column 41: the text ends"},
-      {"not JSON", "menus", "$: line 1, column 1: unexpected character 'm'"},
+      {"cut short", Base().substr(0, 40), "line 1, column 41: syntax error while parsing value - unexpected end of input"},
+      {"not JSON", "menus", "$: line 1, column 1: syntax error while parsing value - invalid literal"},
       {"trailing text", Base() + "x", "$: line 1"},
       {"trailing comma", Replace(Base(), "[13]", "[13,]"), "$.menus[\"100\"].exitKeys[1]: line 1"},
       {"not an object", "[1,2]", "$: must be an object, not an array"},
       {"unknown member", Base("", "", ",\"extra\":1"), "$.extra: unknown member"},
-      {"member twice", Base("", ",\"top\":2"), path + ".top: line 1"},
+      {"member twice", Base("", ",\"top\":2"), path + ".top: the member appears twice"},
       {"no menus", "{\"version\":2}", "$: the member \"menus\" is missing"},
       {"version 3", Replace(Base(), "\"version\":2", "\"version\":3"), "$.version: must be from 1 to 2"},
       {"key too big", Replace(Base(), "\"key\":1", "\"key\":2147483648"),
@@ -206,15 +237,18 @@ std::vector<BadCase> BadCases() {
       {"no code page 437 form", Replace(Base(), "\" File \"", "\"\xE4\xB8\x80\""),
        path + ".items[0].name: the character U+4E00 has no code page 437 form"},
       {"not UTF-8", Replace(Base(), "\" File \"", "\"\xC3\x28\""), path + ".items[0].name: line 1"},
-      {"lone surrogate", Replace(Base(), "\" File \"", "\"\\ud800\""), "a high surrogate without its low half"},
+      {"lone surrogate", Replace(Base(), "\" File \"", "\"\\ud800\""), "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
       {"raw control character", Replace(Base(), "\" File \"", "\"a\tb\""), "must be escaped"},
       {"child an array", Replace(Base(), "\"child\":null", "\"child\":[]"),
        path + ".items[0].child: must be an object or null, not an array"},
       {"all 256 exit keys", AllExitKeys(), "$.menus[\"100\"].exitKeys: a library holds at most 255 exit keys"},
-      {"menu name of 13", Replace(Base(), "\"100\"", "\"ABCDEFGHIJKLM\""), "$.menus.ABCDEFGHIJKLM: a menu name has 1 to 12"},
-      {"empty menu name", Replace(Base(), "\"100\"", "\"\""), "$.menus[\"\"]: a menu name has 1 to 12"},
+      {"menu name of 13", Replace(Base(), "\"100\"", "\"ABCDEFGHIJKLM\""), "$.menus.ABCDEFGHIJKLM: a menu name has at most 12 characters, not 13"},
+      {"menu name FFh alone", Replace(Base(), "\"100\"", "\"\\u00a0\""), "the name FFh alone marks an obsolete entry"},
+      {"NUL in a menu name", Replace(Base(), "\"100\"", "\"A\\u0000\""), "cannot hold a NUL byte"},
+      {"escape sequence in a member", Replace(Base(), "\"noisy\"", "\"\\u001b[2J\""), "root[\"\\x1b[2J\"]: unknown member"},
+      {"empty menu name", Replace(Base(), "\"100\"", "\"\""), "$.menus[\"\"]: a menu name cannot be empty"},
       {"too deep", Nested(65), "submenus nested deeper than 64 levels"},
-      {"eleven menus", ElevenMenus(), "the library directory is full ("},
+      {"eleven menus", ElevenMenus(), "$.menus.M10: a library holds at most 10 menus"},
   };
 }
 
@@ -307,6 +341,67 @@ TEST_F(MenuJsonTest, EveryAllocationFailingInTurnIsReportedAndLeaksNothing) {
   }
   ASSERT_TRUE(loaded);
   EXPECT_EQ(Slurp("NEW.LIB"), Slurp("RICH.LIB"));
+}
+
+}  // namespace
+}  // namespace tdms
+
+namespace tdms {
+namespace {
+
+// What a short document sets reaches the records; what it leaves out takes
+// the maker's start values; keys it gives are never handed out again.
+TEST_F(MenuJsonTest, ShortFormSettingsAndKeys) {
+  const std::string doc =
+      "{\"menus\":{\"S\":{\"items\":[{\"name\":\"A\"},{\"name\":\"B\",\"key\":1,\"help\":\"hb\",\"items\":"
+      "{\"title\":\"T\",\"left\":30,\"top\":5,\"frame\":[255,255,255,255,255,255],\"helpRow\":0,"
+      "\"explode\":true,\"shadow\":true,\"delay\":3,\"colors\":[1,2,3,4,5,6,7,8],"
+      "\"orientation\":\"horizontal\",\"items\":[{\"name\":\"C\"},{\"name\":\"DD\"}]}},"
+      "{\"name\":\"E\",\"items\":[{\"name\":\"F\"}]}]}}}";
+  JsonLibrary lib;
+  std::string error;
+  ASSERT_TRUE(ParseLibraryJson(doc, lib, error)) << error;
+  ASSERT_EQ(lib.menus.size(), 1u);
+  Menu m = lib.menus[0].menu;
+  const SubMenuDesc* root = m->Root;
+  EXPECT_EQ(root->Left, 1);
+  EXPECT_EQ(root->Top, 2);
+  EXPECT_EQ(root->HelpRow, 1);
+  EXPECT_EQ(root->Orientation, Vertical);
+  EXPECT_EQ(root->Frame, kDouble);
+  EXPECT_EQ(root->Header, nullptr);
+  EXPECT_FALSE(root->Draw.Exploding);
+  EXPECT_EQ(root->Draw.ExplodeDelay, 10);
+  EXPECT_EQ(m->ExitKeys, CharSet{});
+  const ItemDesc* a = root->FirstItem;
+  const ItemDesc* b = a->Next;
+  const ItemDesc* e = b->Next;
+  EXPECT_EQ(a->Key, 2) << "key 1 is given to B";
+  EXPECT_EQ(b->Key, 1);
+  EXPECT_EQ(StringFromHeap(b->Help), "hb");
+  const SubMenuDesc* box = b->Child;
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Left, 30);
+  EXPECT_EQ(box->Top, 5);
+  EXPECT_TRUE(box->NoFrame);
+  EXPECT_EQ(box->HelpRow, 0);
+  EXPECT_EQ(box->Orientation, Horizontal);
+  EXPECT_EQ(StringFromHeap(box->Header), "T");
+  EXPECT_TRUE(box->Draw.Exploding);
+  EXPECT_TRUE(box->Draw.Shadowed);
+  EXPECT_EQ(box->Draw.ExplodeDelay, 3);
+  EXPECT_EQ(box->Colors.ShadowColor, 8);
+  // An unframed bar: the first item at column offset 1, the next two on.
+  EXPECT_EQ(box->FirstItem->Pos, 1);
+  EXPECT_EQ(box->FirstItem->Next->Pos, 4);
+  EXPECT_EQ(box->FirstItem->Key, 4);
+  // E's box: under E, a row below it, from the middle of the root.
+  ASSERT_NE(e->Child, nullptr);
+  EXPECT_EQ(e->Child->Left, (root->Left + root->Right) / 2);
+  EXPECT_EQ(e->Child->Top, root->Top + e->Pos + 1);
+  EXPECT_EQ(e->Child->FirstItem->Key, 6) << "keys in the order the boxes are built";
+  DisposeJsonLibrary(lib);
+  EXPECT_EQ(HeapBlocksInUse(), 0);
 }
 
 }  // namespace

@@ -32,13 +32,14 @@ menu 20 > "$WORK/other.json"
 "$BIN/menulib" load "$WORK/small.json" "$WORK/lib/TEST.LIB" &&
   "$BIN/menulib" load "$WORK/other.json" "$WORK/lib/TEST.LIB" || { echo "FAIL: no test library"; exit 1; }
 cp "$WORK/lib/TEST.LIB" "$WORK/TEST.orig"
-# A large document that reading and parsing must hold: 24 MB of blanks
-# inside the object.
-{
-  menu 30 | head -c -1
-  head -c $((24 * 1024 * 1024)) /dev/zero | tr '\0' ' '
-  echo '}'
-} > "$WORK/big.json"
+# A large document whose menu the load must hold: 40,000 items with help
+# lines (about 10 MB; the reader keeps the menu, not the text, and refuses
+# long runs of blanks outright, so a padded document would prove nothing).
+python3 -c '
+import sys
+items = ",".join("{\"name\":\"item %d\",\"help\":\"%s\"}" % (i, "h" * 200) for i in range(40000))
+sys.stdout.write("{\"menus\":{\"100\":{\"items\":[" + items + "]}}}")
+' > "$WORK/big.json"
 
 # The smallest ceiling (KiB) at which the program runs its --version: below
 # it the program image itself does not fit, and nothing of it runs.
