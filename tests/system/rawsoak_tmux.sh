@@ -267,17 +267,32 @@ if [ ! -e "$WORK/rc" ]; then
 fi
 
 # Still answering: the buttons up (the stream may have left one held, and
-# the program waits for it as a PC would), Esc out of whatever prompt or
-# mode the stream left, ^Q, and yes to the question for unsaved work.
+# the program waits for it as a PC would), then out of whatever state the
+# stream left, round by round, and ^Q:
+# - a yes/no question takes neither Esc nor ^Q: the abandon question gets
+#   yes, any other (remove, renumber) no;
+# - Esc ends a message, a placement or a prompt, closes a level of either
+#   menu; a second Esc because a ^Q the stream left pending in the line
+#   editor swallows the first;
+# - browsing ends only by Space (or a function key): Esc there only ends one
+#   choice. Space does nothing in the command menu or a message; a prompt
+#   takes it as text, and the next round's Esc cancels the prompt;
+# - ^Q is Quit from any level of the command menu.
+# Each state is left within a round or two; a program still running after
+# twenty has stopped answering.
 [ -e "$WORK/rc" ] || T send-keys -t rs -H $(printf '\e[<0;1;1m\e[<1;1;1m\e[<2;1;1m\e[<35;1;1M' | od -An -tx1)
 for _ in $(seq 20); do
   [ -e "$WORK/rc" ] && break
-  if T capture-pane -p | grep -qF "Abandon changes?"; then
+  screen=$(T capture-pane -p)
+  if grep -qF "Abandon changes?" <<< "$screen"; then
     T send-keys -t rs -H 79
+  elif grep -qF "? [N]" <<< "$screen"; then
+    T send-keys -t rs -H 6e
   else
-    T send-keys -t rs -H 1b
-    sleep 0.15
-    T send-keys -t rs -H 11
+    for key in 1b 1b 20 11; do
+      T send-keys -t rs -H $key
+      sleep 0.15
+    done
   fi
   sleep 0.4
 done
