@@ -18,6 +18,7 @@
 
 #include "engine/library_hold.h"
 #include "engine/library_io.h"
+#include "engine/menu_layout.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "screen/screen_state.h"
@@ -244,29 +245,6 @@ Byte FirstNonBlankOf(const std::string& text) {
   return 1;
 }
 
-// Grows S so that every item fits, in the byte arithmetic the maker uses.
-void GrowToItems(SubMenuDesc& S) {
-  const Byte fw = FrameWidth[S.NoFrame ? 1 : 0];
-  Byte maxX = Byte(S.Left - 1 + 4 * fw);
-  Byte maxY = S.Orientation == Vertical ? Byte(S.Top - 1 + 2 * fw) : Byte(S.Top + 2 * fw);
-  for (const ItemDesc* I = S.FirstItem; I; I = I->Next) {
-    const Byte len = HeapStringLength(I->Name);
-    Byte x;
-    if (S.Orientation == Horizontal) {
-      x = Byte(S.Left + I->Pos + len + 3 * fw - 2);
-    } else {
-      const Byte y = Byte(S.Top + I->Pos - 1 + 2 * fw);
-      if (y > maxY) maxY = y;
-      x = Byte(S.Left + len - 1 + 4 * fw);
-    }
-    if (x > maxX) maxX = x;
-  }
-  if (S.Right < maxX) S.Right = maxX;
-  if (S.Bottom < maxY) S.Bottom = maxY;
-  S.Draw.Right = S.Right;
-  S.Draw.Bottom = S.Bottom;
-}
-
 // Keys from 1 to 1000 taken so far (by their low 16 bits, as the maker
 // counts them), with the first one that may still be free.
 struct KeyTable {
@@ -339,7 +317,7 @@ bool ShortBox(Menu m, JsonBox& plan, SubMenuDesc* parent, ItemDesc* under, KeyTa
   // Once for the whole box: growing never shrinks, so this ends where a
   // growth after every item would. Then cut at the screen's edges as
   // drawing the box in the maker cuts it.
-  GrowToItems(S);
+  RecalcLayout(S, false);
   const int sw = ShadowWidth[S.Draw.Shadowed ? 1 : 0];
   if (S.Right > int(ScreenWidth) - 2 * sw) S.Right = Byte(int(ScreenWidth) - 2 * sw);
   if (S.Bottom > int(ScreenHeight) - sw) S.Bottom = Byte(int(ScreenHeight) - sw);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/menu_layout.h"  // RecalcLayout, for the maker's commands
 #include "engine/menu_model.h"
 #include "maker/maker_state.h"
 #include "util/types.h"
@@ -32,9 +33,6 @@ std::string AddSubmenuMessage(AddSubmenuResult result);
 // refusal or failure shows its message and waits for Esc.
 AddSubmenuResult AddSubmenu();
 
-// Grows S's box so that every item fits (never shrinks it); with replace
-// the items are placed afresh first.
-void RecalcLayout(SubMenuDesc& S, bool replace);
 // Adds an item after S's current item, moving later items to make room.
 void AddItem(SubMenuDesc& S, const std::string& name, const std::string& help);
 // Removes S's current item; the next (else the previous) becomes current.

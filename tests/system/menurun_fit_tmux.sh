@@ -31,17 +31,6 @@ lib FITS 20 24   # child's shadow on row 24, help on row 24
 lib TALL 21 24   # child's shadow on row 25
 lib HELP 10 25   # help on row 25
 
-wait_for() {  # wait_for TEXT [ROW]
-  for _ in $(seq 100); do
-    if [ $# -gt 1 ]; then
-      T capture-pane -p | sed -n "$2p" | grep -qF -- "$1" && return 0
-    else
-      T capture-pane -p | grep -qF -- "$1" && return 0
-    fi
-    sleep 0.05
-  done
-  return 1
-}
 wait_exit() {  # wait_exit CODE WHAT
   for _ in $(seq 100); do [ -s "$WORK/exit" ] && break; sleep 0.05; done
   [ "$(cat "$WORK/exit" 2>/dev/null)" = "EXIT=$1" ] ||

@@ -10,25 +10,6 @@ BIN=$(cd "$1" && pwd)
 TMUX_PREFIX=tdms-menuscript
 . "$(dirname "$0")/tmux_runs.bash"
 
-wait_for() {  # text on the screen
-  for _ in $(seq 100); do
-    T capture-pane -p 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-wait_for_file() {
-  for _ in $(seq 100); do
-    [ -s "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-given_back() {
-  local state
-  state=$(T display -p '#{alternate_on}#{mouse_any_flag}#{mouse_all_flag}#{mouse_sgr_flag}#{cursor_flag}')
-  [ "$state" = "00001" ] || fail "$1: alternate/mouse/motion/sgr/cursor flags are $state, want 00001"
-}
 # The column (from 1) where text starts on row n of the screen.
 column_of() {
   T capture-pane -p | sed -n "${1}p" | awk -v t="$2" '{ i = index($0, t); print i }'

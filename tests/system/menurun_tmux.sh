@@ -30,25 +30,6 @@ printf '{"menus":{"100":{"exitKeys":[],"root":%s}}}' "$(box 5 3 "$ITEMS")" > "$W
 "$BIN/menulib" load "$WORK/menu.json" "$WORK/TEST.LIB" || { echo "FAIL: the test library cannot be made"; exit 1; }
 LIBSUM=$(cksum < "$WORK/TEST.LIB")
 
-wait_for() {  # text on the screen
-  for _ in $(seq 100); do
-    T capture-pane -p 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-wait_for_file() {
-  for _ in $(seq 100); do
-    [ -s "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-given_back() {
-  local state
-  state=$(T display -p '#{alternate_on}#{mouse_any_flag}#{mouse_all_flag}#{mouse_sgr_flag}#{cursor_flag}')
-  [ "$state" = "00001" ] || fail "$1: alternate/mouse/motion/sgr/cursor flags are $state, want 00001"
-}
 
 # start NAME ARGS...: menurun in a fresh tmux server, its stdout and stderr
 # in files, the stty settings before and after.

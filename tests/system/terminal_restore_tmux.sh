@@ -29,25 +29,6 @@ printf '"header":null,"exploding":false,"shadowed":false,"noisy":false,"explodeD
   '{"name":" Alpha ","pos":1,"selectPos":2,"key":10,"help":"first item","child":null}' >> "$WORK/menu.json"
 "$BIN/menulib" load "$WORK/menu.json" "$WORK/TEST.LIB" || { echo "FAIL: the test library cannot be made"; exit 1; }
 
-wait_for_screen() {
-  for _ in $(seq 100); do
-    T capture-pane -p 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-wait_for_file() {
-  for _ in $(seq 100); do
-    [ -s "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-given_back() {  # the pane shows the shell's screen, no mouse modes, cursor on
-  local state
-  state=$(T display -p '#{alternate_on}#{mouse_any_flag}#{mouse_all_flag}#{mouse_sgr_flag}#{cursor_flag}')
-  [ "$state" = "00001" ] || fail "$1: alternate/mouse/motion/sgr/cursor flags are $state, want 00001"
-}
 
 # The programs as the runs start them: the command, and what the screen
 # shows once the program has the terminal.
@@ -84,7 +65,7 @@ stty -g > after
 sleep 60
 RUN
   T new-session -d -x 80 -y 25 "sh $WORK/run.sh" || { fail "$1: tmux did not start"; return 1; }
-  wait_for_screen "$(screen_of "$2")" || { fail "$1: the program's screen did not appear"; return 1; }
+  wait_for "$(screen_of "$2")" || { fail "$1: the program's screen did not appear"; return 1; }
   wait_for_file "$WORK/pid"
   if [ "$(T display -p '#{alternate_on}#{mouse_all_flag}')" != "11" ]; then
     fail "$1: the program did not take the terminal"
@@ -134,7 +115,7 @@ done
 # menurun with status 255 and its message.
 if start "maker INT" maker; then
   kill -INT "$(cat "$WORK/pid")"
-  wait_for_screen "Ctrl-Break" || fail "maker INT: the key test did not show the break key"
+  wait_for "Ctrl-Break" || fail "maker INT: the key test did not show the break key"
   [ -e "$WORK/rc" ] && fail "maker INT: the maker ended"
   T send-keys Escape
   sleep 0.1
@@ -178,7 +159,7 @@ RUNS=$((RUNS + 1))
 SOCK="$TMUX_PREFIX-$$-$RUNS"
 rm -f "$WORK/before" "$WORK/after" "$WORK/rc" "$WORK/pid" "$WORK/stopped" "$WORK/go"
 T new-session -d -x 80 -y 25 "bash $WORK/run_tstp.sh"
-if wait_for_screen "Key test" && wait_for_file "$WORK/pid"; then
+if wait_for "Key test" && wait_for_file "$WORK/pid"; then
   TTY=$(T display -p '#{pane_tty}')
   kill -TSTP "$(cat "$WORK/pid")"
   if wait_for_file "$WORK/stopped"; then
@@ -187,7 +168,7 @@ if wait_for_screen "Key test" && wait_for_file "$WORK/pid"; then
     given_back "TSTP (stopped)"
     touch "$WORK/go"
     sleep 0.3
-    wait_for_screen "Key test" || fail "fg: the screen was not redrawn"
+    wait_for "Key test" || fail "fg: the screen was not redrawn"
     [ "$(T display -p '#{alternate_on}#{mouse_all_flag}')" = "11" ] || fail "fg: the terminal was not taken back"
     T send-keys F1
     for _ in $(seq 60); do T capture-pane -p | grep -qF "3B00h  F1" && break; sleep 0.05; done

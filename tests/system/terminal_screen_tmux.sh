@@ -7,17 +7,6 @@ set -u
 BIN=$(cd "$1" && pwd)
 TMUX_PREFIX=tdms-screen
 . "$(dirname "$0")/tmux_runs.bash"
-wait_for() {  # wait_for TEXT [ROW]: TEXT on the screen (or on that row)
-  for _ in $(seq 100); do
-    if [ $# -gt 1 ]; then
-      T capture-pane -p | sed -n "$2p" | grep -qF -- "$1" && return 0
-    else
-      T capture-pane -p | grep -qF -- "$1" && return 0
-    fi
-    sleep 0.05
-  done
-  return 1
-}
 end_keytest() {
   T send-keys Escape
   sleep 0.1
