@@ -858,7 +858,12 @@ class Reader {
       case Ctx::Menus: return WrongKind("an object", kind);
       default: break;
     }
-    // A member of an object.
+    return MemberScalar(f, kind, b, n, s);
+  }
+
+  // A scalar value of a member of the innermost object.
+  bool MemberScalar(Frame& f, int kind, bool b, const Number& n, std::string* s) {
+    long long v = 0;
     JsonBox* box = f.box;
     JsonItem* item = f.item;
     switch (f.member) {
@@ -975,6 +980,12 @@ class Reader {
       case Ctx::ExitKeys: case Ctx::Bytes: return WrongKind("a number", kind);
       default: break;
     }
+    return OpenMember(f, kind);
+  }
+
+  // An object or array opening as the value of a member of the innermost
+  // object.
+  bool OpenMember(Frame& f, int kind) {
     Frame copy = f;  // f may move when the stack grows
     switch (f.member) {
       case mEntries: {
