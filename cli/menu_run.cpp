@@ -13,6 +13,7 @@
 #include "engine/menu_choice.h"
 #include "engine/menu_json.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "util/options.h"
 #include "util/strings.h"
 
@@ -68,9 +69,12 @@ MenuFileKind MenuFileKindOf(const std::string& path) {
 
 Menu ReadJsonMenuToRun(const std::string& path, const std::string& menuName, std::string& error) {
   const std::string shown = path == "-" ? "standard input" : EscapeForMessage(path);
-  const int fd = path == "-" ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Named files must still be regular when opened: the kind was told
+  // before, and a FIFO put there since is refused, not waited on.
+  std::string why;
+  const int fd = path == "-" ? 0 : HostOpenRegularFile(path, why);
   if (fd < 0) {
-    error = shown + ": " + std::strerror(errno);
+    error = shown + ": " + why;
     return nullptr;
   }
   JsonLibrary lib;

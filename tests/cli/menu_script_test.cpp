@@ -189,6 +189,8 @@ TEST_F(MenuScriptTest, AJsonDocumentGivesTheNamedMenu) {
   libtest::Spit("two.json",
                 "{\"menus\":{\"main\":{\"items\":[{\"name\":\"M\"}]},\"100\":{\"items\":[{\"name\":\"H\"}]}}}");
   libtest::Spit("bad\x1b.json", "{\"items\":[{\"key\":1}]}");
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  libtest::fs::create_directory("dir");
   struct Case {
     const char* file;
     const char* menu;
@@ -203,6 +205,9 @@ TEST_F(MenuScriptTest, AJsonDocumentGivesTheNamedMenu) {
       {"two.json", "OTHER", "two.json has no menu named OTHER", false},
       {"bad\x1b.json", "100", "bad\\x1b.json: $.items[0]: the member \"name\" is missing", false},
       {"gone.json", "100", "gone.json: No such file or directory", false},
+      // Named after it was told apart: refused, never waited on.
+      {"fifo", "100", "fifo: it is a FIFO", false},
+      {"dir", "100", "dir: Is a directory", false},
   };
   for (const Case& c : cases) {
     std::string error;
