@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "engine/menu_screen.h"
 #include "platform/cp437.h"
@@ -34,6 +35,14 @@ void Report(int status, const LauncherOptions& o) {
 // The signals that end a program from outside, caught while a pause has
 // the terminal in its own mode so that the mode is put back first.
 constexpr int kPauseSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Any other that would end the program there is caught too while it has
+// its default action; one with a handler of the program's goes on to it.
+constexpr int kOtherEndingSignals[] = {
+    SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 constexpr int kSequenceGapMs = 25;
 volatile sig_atomic_t gPauseSignal = 0;
 void OnPauseSignal(int sig) { gPauseSignal = sig; }
@@ -60,26 +69,37 @@ bool PauseForKey(int fd) {
   keyMode.c_cc[VMIN] = 1;
   keyMode.c_cc[VTIME] = 0;
 
+  // The signals caught: the four, and the others at their default action
+  // (the real-time signals among them).
+  std::vector<int> caughtSignals(std::begin(kPauseSignals), std::end(kPauseSignals));
+  std::vector<int> others(std::begin(kOtherEndingSignals), std::end(kOtherEndingSignals));
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) others.push_back(sig);
+  for (int sig : others) {
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL)
+      caughtSignals.push_back(sig);
+  }
   sigset_t block, old;
   sigemptyset(&block);
-  for (int sig : kPauseSignals) sigaddset(&block, sig);
+  for (int sig : caughtSignals) sigaddset(&block, sig);
   sigprocmask(SIG_BLOCK, &block, &old);
-  struct sigaction catcher {}, previous[std::size(kPauseSignals)];
+  struct sigaction catcher {};
+  std::vector<struct sigaction> previous(caughtSignals.size());
   catcher.sa_handler = OnPauseSignal;
   sigemptyset(&catcher.sa_mask);
   gPauseSignal = 0;
-  for (std::size_t i = 0; i < std::size(kPauseSignals); ++i) {
-    sigaction(kPauseSignals[i], &catcher, &previous[i]);
+  for (std::size_t i = 0; i < caughtSignals.size(); ++i) {
+    sigaction(caughtSignals[i], &catcher, &previous[i]);
     // One that is ignored (nohup) stays ignored and ends nothing.
     if (!(previous[i].sa_flags & SA_SIGINFO) && previous[i].sa_handler == SIG_IGN)
-      sigaction(kPauseSignals[i], &previous[i], nullptr);
+      sigaction(caughtSignals[i], &previous[i], nullptr);
   }
 
   // TCSAFLUSH drops what was typed while the command ran.
   tcsetattr(fd, TCSAFLUSH, &keyMode);
   WriteText(fd, kPauseMessage);
   sigset_t waiting = old;
-  for (int sig : kPauseSignals) sigdelset(&waiting, sig);
+  for (int sig : caughtSignals) sigdelset(&waiting, sig);
   struct pollfd pfd = {fd, POLLIN, 0};
   char buf[64];
   for (;;) {
@@ -98,7 +118,7 @@ bool PauseForKey(int fd) {
   }
   tcsetattr(fd, TCSANOW, &saved);
   if (gPauseSignal == 0) WriteText(fd, "\n");
-  for (std::size_t i = 0; i < std::size(kPauseSignals); ++i) sigaction(kPauseSignals[i], &previous[i], nullptr);
+  for (std::size_t i = 0; i < caughtSignals.size(); ++i) sigaction(caughtSignals[i], &previous[i], nullptr);
   const int caught = gPauseSignal;
   sigprocmask(SIG_SETMASK, &old, nullptr);
   if (caught != 0) raise(caught);

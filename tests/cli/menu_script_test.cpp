@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -302,6 +303,28 @@ TEST_F(PauseTest, ASignalEndsItWithTheModePutBack) {
   EXPECT_EQ(gTermSeen, 1);  // passed on to the handler that was there
   ExpectModeAsBefore();
   sigaction(SIGTERM, &old, nullptr);
+}
+
+// Any signal that would end the program in the pause ends it with the
+// terminal's mode put back first, not only the usual four.
+TEST_F(PauseTest, AnEndingSignalPutsTheModeBackFirst) {
+  for (int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGRTMIN, SIGRTMAX}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(sig, SIG_DFL);
+      PauseForKey(slave_);
+      _exit(0);
+    }
+    ReadUntil(kPauseMessage);
+    kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig << ": " << status;
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    ExpectModeAsBefore();
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &before_), 0);
+  }
 }
 
 TEST(PauseForKeyTest, NoTerminalNoPause) {
