@@ -131,6 +131,7 @@ bool IsFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE 
 // have gone without us: to the action installed before (a sanitizer's
 // report, a caller's handler), or its default course. Async-signal-safe.
 void OnFatalSignal(int sig, siginfo_t* info, void* context) {
+  const int savedErrno = errno;  // for a program that goes on
   RestoreTty();
   struct sigaction previous;
   std::memset(&previous, 0, sizeof previous);  // SIG_DFL
@@ -160,6 +161,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void* context) {
   TakeTty();
   gResumeFlag = 1;
   Wake();
+  errno = savedErrno;
 }
 
 void OnBreakSignal(int) {

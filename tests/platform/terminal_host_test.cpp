@@ -557,5 +557,40 @@ TEST(TerminalHostSignals, RestoreThenChainToTheActionBefore) {
   }
 }
 
+void ReturningHandler(int) {}
+
+// A handler of the program's that returns lets the program go on where
+// the signal met it: errno is as it was there, even when giving the
+// terminal back and taking it again failed (the terminal hung up).
+TEST(TerminalHostSignals, AHandlerThatReturnsFindsErrnoAsItWas) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(2);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0) _exit(2);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = ReturningHandler;
+    sigaction(SIGUSR1, &sa, nullptr);
+    PcPowerOn();
+    TerminalHost host;
+    std::string error;
+    if (!host.StartOnFd(dup(slave), error)) _exit(3);
+    close(master);  // writes to the terminal fail from here on
+    errno = EDOM;
+    raise(SIGUSR1);
+    const int after = errno;
+    _exit(after == EDOM ? 0 : 10);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 }  // namespace
 }  // namespace tdms
