@@ -320,6 +320,12 @@ bool TerminalHost::StartOnFd(int fd, std::string& error) {
     if (sigaction(sig, &sa, &gPreviousActions[sig]) == 0) gHandled[sig] = true;
   };
   for (int sig : kOwnSignals) {
+    // A break or a stop ignored before (a job a script put in the
+    // background) stays ignored; keys still do what they do.
+    struct sigaction now;
+    if ((sig == SIGINT || sig == SIGTSTP) && sigaction(sig, nullptr, &now) == 0 &&
+        !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN)
+      continue;
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);

@@ -188,6 +188,48 @@ TEST_F(TerminalHostOnPty, SigintIsTheBreakKey) {
   EXPECT_TRUE(gBroke);
 }
 
+// A program started with SIGINT or SIGTSTP ignored (a job a script put in
+// the background) keeps them ignored on its screen too.
+TEST(TerminalHostIgnored, AnIgnoredBreakOrStopStaysIgnored) {
+  setenv("LC_ALL", "C.UTF-8", 1);
+  PcPowerOn();
+  struct sigaction ignore {}, oldInt{}, oldStop{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGTSTP, &ignore, &oldStop);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  {
+    TerminalHost host;
+    std::string error;
+    ASSERT_TRUE(host.StartOnFd(dup(slave), error)) << error;
+    SetActiveHost(&host);
+    gBroke = false;
+    PcSetBreakVector(&NoteBreak);
+    for (int sig : {SIGINT, SIGTSTP}) {
+      struct sigaction now {};
+      sigaction(sig, nullptr, &now);
+      EXPECT_EQ(now.sa_handler, SIG_IGN) << "signal " << sig;
+    }
+    raise(SIGINT);
+    raise(SIGTSTP);  // would stop the test if it were taken
+    host.Idle(host.NowMs() + 100);
+    EXPECT_FALSE(PcKeyWaiting());
+    EXPECT_FALSE(gBroke);
+    SetActiveHost(nullptr);
+    host.Stop();
+  }
+  close(slave);
+  close(master);
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTSTP, &oldStop, nullptr);
+}
+
 TEST_F(TerminalHostOnPty, ResizeToTooSmallAndBack) {
   host.Present();
   Read(50);
