@@ -49,7 +49,7 @@ bool CodePageText(const std::string& utf8, std::string& cp437) {
 
 MenuFileKind MenuFileKindOf(const std::string& path) {
   if (path == "-") return MenuFileKind::Json;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return MenuFileKind::Library;
   MenuFileKind kind = MenuFileKind::Library;
   struct stat st {};

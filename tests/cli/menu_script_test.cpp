@@ -184,6 +184,29 @@ TEST_F(MenuScriptTest, FilesAreToldApartByContent) {
   for (const Case& c : cases) EXPECT_EQ(MenuFileKindOf(c.path), c.kind) << c.path;
 }
 
+// Telling a terminal device's kind does not make it the controlling
+// terminal of a program that has none.
+TEST(MenuFileKindTest, ATerminalNamedIsNotTakenAsTheControllingOne) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setsid() < 0) _exit(2);
+    if (MenuFileKindOf(slave) != MenuFileKind::Library) _exit(3);
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
+    _exit(tty < 0 ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  close(master);
+}
+
 TEST_F(MenuScriptTest, AJsonDocumentGivesTheNamedMenu) {
   Start("");
   libtest::Spit("short.json", "{\"title\":\"T\",\"items\":[{\"name\":\"A\"}]}");
