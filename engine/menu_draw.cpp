@@ -47,17 +47,31 @@ std::string PadTo(std::string s, int width) {
   return s;
 }
 
-// Whether opening S saved the cell: its box, its shadow bands or its help
-// row. Anything written outside these would stay behind after the erase.
-bool SavedByOpening(const SubMenuDesc& S, int col, int row) {
-  if (col < 1 || row < 1 || col > ScreenWidth || row > ScreenHeight) return false;
-  if (S.HelpRow != 0 && row == S.HelpRow) return true;
-  if (S.Right < S.Left || S.Bottom < S.Top) return false;
-  if (col >= S.Left && col <= S.Right && row >= S.Top && row <= S.Bottom) return true;
-  if (!S.Draw.Shadowed) return false;
-  const int k = ShadowOffsetOf(S.Draw.ShadowMode);
-  if (col > S.Right && col <= S.Right + k && row >= S.Top && row <= S.Bottom) return true;
-  return row == S.Bottom + 1 && col >= S.Left + k && col <= S.Right + k;
+// The columns of row that opening S saved, [lo, hi] (empty when lo > hi):
+// its box, its shadow bands or its help row. Anything written outside these
+// would stay behind after the erase. In any row they are one run: the box
+// and its right band side by side, or the band under the box.
+void SavedSpan(const SubMenuDesc& S, int row, int& lo, int& hi) {
+  lo = 1;
+  hi = 0;
+  if (row < 1 || row > ScreenHeight) return;
+  if (S.HelpRow != 0 && row == S.HelpRow) {
+    hi = ScreenWidth;
+    return;
+  }
+  if (S.Right < S.Left || S.Bottom < S.Top) return;
+  const int k = S.Draw.Shadowed ? int(ShadowOffsetOf(S.Draw.ShadowMode)) : 0;
+  if (row >= S.Top && row <= S.Bottom) {
+    lo = S.Left;
+    hi = S.Right + k;
+  } else if (S.Draw.Shadowed && row == S.Bottom + 1) {
+    lo = S.Left + k;
+    hi = S.Right + k;
+  } else {
+    return;
+  }
+  lo = std::max(lo, 1);
+  hi = std::min(hi, int(ScreenWidth));
 }
 
 // Writes characters [from, to) of text, which starts at column col of row,
@@ -65,14 +79,15 @@ bool SavedByOpening(const SubMenuDesc& S, int col, int row) {
 void PutInBox(const SubMenuDesc& S, const std::string& text, std::size_t from,
               std::size_t to, int row, int col, Byte attr) {
   to = std::min(to, text.size());
-  std::size_t k = from;
-  while (k < to) {
-    while (k < to && !SavedByOpening(S, col + int(k), row)) ++k;
-    std::size_t end = k;
-    while (end < to && SavedByOpening(S, col + int(end), row)) ++end;
-    if (end > k) PutString(text.substr(k, end - k), Byte(row), Byte(col + int(k)), attr);
-    k = end;
-  }
+  int lo = 0, hi = 0;
+  SavedSpan(S, row, lo, hi);
+  if (lo > hi) return;
+  // Characters k with col + k in [lo, hi].
+  const long first = std::max(long(from), long(lo) - col);
+  const long end = std::min(long(to), long(hi) - col + 1);
+  if (first >= end) return;
+  PutString(text.substr(std::size_t(first), std::size_t(end - first)), Byte(row),
+            Byte(col + int(first)), attr);
 }
 
 // Pushes sub in front of the list; false when no node can be had.

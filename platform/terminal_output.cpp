@@ -25,7 +25,7 @@ struct CellLook {
 
 // How an attribute looks. On a monochrome adapter only a few looks exist:
 // normal, bright, underline, reverse and invisible.
-CellLook LookOf(Byte attr, bool mono) {
+constexpr CellLook LookOf(Byte attr, bool mono) {
   CellLook k{attr & 0x0F, (attr >> 4) & 7, (attr >> 7) & 1, 0};
   if (!mono) return k;
   const int fg = attr & 7, bg = (attr >> 4) & 7;
@@ -40,13 +40,32 @@ CellLook LookOf(Byte attr, bool mono) {
 // foreground and blink are left out: cells that look alike compare equal.
 constexpr std::uint32_t kLookFg = 0xF00, kLookBlink = 1u << 16;
 
+constexpr std::uint32_t kLookUnderline = 1u << 17;
+
+// The look bits (all but the glyph) of every attribute, colour and mono: the
+// diff asks for one per changed cell, so it is a table look-up.
+struct LookBits {
+  std::uint32_t bits[2][256];
+};
+
+constexpr LookBits MakeLookBits() {
+  LookBits t{};
+  for (int m = 0; m < 2; ++m)
+    for (int a = 0; a < 256; ++a) {
+      const CellLook k = LookOf(Byte(a), m != 0);
+      t.bits[m][a] = std::uint32_t(k.fg) << 8 | std::uint32_t(k.bg) << 12 |
+                     std::uint32_t(k.blink) << 16 | std::uint32_t(k.underline) << 17;
+    }
+  return t;
+}
+
+constexpr LookBits kLookBits = MakeLookBits();
+
 std::uint32_t ShownOf(Word v, bool mono) {
-  const CellLook k = LookOf(Byte(v >> 8), mono);
   Byte ch = Byte(v);
   if (ch == 0) ch = 0x20;
-  std::uint32_t s = std::uint32_t(ch) | std::uint32_t(k.fg) << 8 | std::uint32_t(k.bg) << 12 |
-                    std::uint32_t(k.blink) << 16 | std::uint32_t(k.underline) << 17;
-  if (ch == 0x20 && !k.underline) s &= ~(kLookFg | kLookBlink);
+  std::uint32_t s = std::uint32_t(ch) | kLookBits.bits[mono ? 1 : 0][v >> 8];
+  if (ch == 0x20 && !(s & kLookUnderline)) s &= ~(kLookFg | kLookBlink);
   return s;
 }
 
