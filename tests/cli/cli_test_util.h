@@ -1,11 +1,14 @@
-// Streams a command writes into, read back as text.
+// Streams a command writes into, read back as text, and a headless screen.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "cli/library_commands.h"
+#include "engine/menu_screen.h"
 
 namespace tdms::clitest {
 
@@ -36,5 +39,15 @@ class Captured {
   char* err_ = nullptr;
   std::size_t outSize_ = 0, errSize_ = 0;
 };
+
+// Starts the menu screen headless, its keys given by name ("Down Enter").
+inline void StartHeadlessScreen(const std::string& keyNames) {
+  MenuScreenOptions o;
+  o.headless = true;
+  std::string bad;
+  ASSERT_TRUE(KeyWordsFromNames(keyNames, o.keys, bad)) << bad;
+  std::string error;
+  ASSERT_TRUE(StartMenuScreen(o, error)) << error;
+}
 
 }  // namespace tdms::clitest

@@ -35,12 +35,8 @@ class MenuRunTest : public ::testing::Test {
   // a plain one, a launcher item, one of a launcher key with a blank help
   // line, and a launcher item whose command fails.
   void Start(const std::string& keyNames) {
-    MenuScreenOptions o;
-    o.headless = true;
-    std::string bad;
-    ASSERT_TRUE(KeyWordsFromNames(keyNames, o.keys, bad)) << bad;
-    std::string error;
-    ASSERT_TRUE(StartMenuScreen(o, error)) << error;
+    clitest::StartHeadlessScreen(keyNames);
+    if (::testing::Test::HasFatalFailure()) return;
     m_ = NewMenu(CharSet{}, nullptr);
     SubMenu(5, 5, 0, Vertical, libtest::kDouble, libtest::kColorsA, "");
     MenuItem("  Plain  ", 1, 3, 1, "a plain item");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/launcher.h"
+#include "cli/cli_test_util.h"
 #include "cli/menu_run.h"
 #include "common/scratch_folder.h"
 #include "engine/library_io.h"
@@ -36,12 +37,7 @@ class MenuScriptTest : public ::testing::Test {
     scratch_.Leave();
   }
   void Start(const std::string& keyNames) {
-    MenuScreenOptions o;
-    o.headless = true;
-    std::string bad;
-    ASSERT_TRUE(KeyWordsFromNames(keyNames, o.keys, bad)) << bad;
-    std::string error;
-    ASSERT_TRUE(StartMenuScreen(o, error)) << error;
+    clitest::StartHeadlessScreen(keyNames);
   }
   // The menu of a one-menu JSON text, as its dump.
   std::string ShortJsonDump(const std::string& text) {
